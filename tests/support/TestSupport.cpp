@@ -1,0 +1,195 @@
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#ifndef BE_BIN_DIR
+#define BE_BIN_DIR "."
+#endif
+
+namespace test {
+
+static std::string
+TempRoot()
+{
+	static std::string root = [] {
+		const char* base = getenv("TMPDIR");
+		std::string pattern = std::string(base != NULL ? base : "/tmp") + "/be-test-XXXXXX";
+		if (mkdtemp(pattern.data()) == NULL)
+			throw std::runtime_error("cannot make a temporary folder");
+		return pattern;
+	}();
+	return root;
+}
+
+const std::string&
+BootFolder()
+{
+	static std::string boot = [] {
+		std::string path = TempRoot() + "/boot";
+		mkdir(path.c_str(), 0755);
+		return path;
+	}();
+	return boot;
+}
+
+std::string
+MakeTempFolder(const char* prefix)
+{
+	std::string pattern = TempRoot() + "/" + prefix + "-XXXXXX";
+	if (mkdtemp(pattern.data()) == NULL)
+		throw std::runtime_error("cannot make a temporary folder");
+	return pattern;
+}
+
+bool
+WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+	auto deadline = std::chrono::steady_clock::now() + timeout;
+	while (true) {
+		if (condition())
+			return true;
+		if (std::chrono::steady_clock::now() >= deadline)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+}
+
+std::string
+BinPath(const char* program)
+{
+	return std::string(BE_BIN_DIR) + "/" + program;
+}
+
+static std::vector<char*>
+MakeArgv(const std::vector<std::string>& argv, std::string& program)
+{
+	program = argv.at(0);
+	if (program.find('/') == std::string::npos)
+		program = BinPath(program.c_str());
+	std::vector<char*> args;
+	for (const std::string& arg : argv)
+		args.push_back(const_cast<char*>(arg.c_str()));
+	args.push_back(NULL);
+	return args;
+}
+
+RunResult
+Run(const std::vector<std::string>& argv, const std::string& input)
+{
+	int in[2], out[2], err[2];
+	if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
+		throw std::runtime_error("pipe failed");
+	std::string program;
+	std::vector<char*> args = MakeArgv(argv, program);
+	pid_t pid = fork();
+	if (pid == 0) {
+		dup2(in[0], 0);
+		dup2(out[1], 1);
+		dup2(err[1], 2);
+		for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+			close(fd);
+		execv(program.c_str(), args.data());
+		_exit(127);
+	}
+	close(in[0]);
+	close(out[1]);
+	close(err[1]);
+	fcntl(in[1], F_SETFL, O_NONBLOCK);
+	RunResult result;
+	size_t written = 0;
+	if (input.empty()) {
+		close(in[1]);
+		in[1] = -1;
+	}
+	bool outOpen = true, errOpen = true;
+	while (outOpen || errOpen) {
+		pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+		int count = in[1] >= 0 ? 3 : 2;
+		if (poll(fds, count, -1) < 0)
+			continue;
+		char buffer[65536];
+		for (int i = 0; i < 2; i++) {
+			if (!(fds[i].revents & (POLLIN | POLLHUP)))
+				continue;
+			ssize_t n = read(fds[i].fd, buffer, sizeof(buffer));
+			if (n > 0)
+				(i == 0 ? result.out : result.err).append(buffer, n);
+			else
+				(i == 0 ? outOpen : errOpen) = false;
+		}
+		if (count == 3 && (fds[2].revents & (POLLOUT | POLLERR))) {
+			ssize_t n = write(in[1], input.data() + written, input.size() - written);
+			if (n > 0)
+				written += n;
+			if (n < 0 || written == input.size()) {
+				close(in[1]);
+				in[1] = -1;
+			}
+		}
+	}
+	if (in[1] >= 0)
+		close(in[1]);
+	close(out[0]);
+	close(err[0]);
+	int status = 0;
+	waitpid(pid, &status, 0);
+	result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return result;
+}
+
+int
+Spawn(const std::vector<std::string>& argv)
+{
+	std::string program;
+	std::vector<char*> args = MakeArgv(argv, program);
+	pid_t pid = fork();
+	if (pid == 0) {
+		execv(program.c_str(), args.data());
+		_exit(127);
+	}
+	return pid;
+}
+
+void
+Stop(int pid)
+{
+	if (pid <= 0)
+		return;
+	kill(pid, SIGTERM);
+	int status;
+	bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+		std::chrono::seconds(10));
+	if (!ended) {
+		kill(pid, SIGKILL);
+		waitpid(pid, &status, 0);
+	}
+}
+
+std::string
+ReadFile(const std::string& path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::ostringstream content;
+	content << file.rdbuf();
+	return content.str();
+}
+
+void
+WriteFile(const std::string& path, const std::string& content)
+{
+	std::ofstream file(path, std::ios::binary | std::ios::trunc);
+	file << content;
+}
+
+} // namespace test

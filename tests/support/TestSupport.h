@@ -1,0 +1,45 @@
+// Helpers shared by every test: the fresh boot folder, bounded waits, running programs.
+#ifndef TEST_SUPPORT_H
+#define TEST_SUPPORT_H
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// The boot folder that TestMain made for this test binary (also in $BE_BOOT).
+const std::string& BootFolder();
+
+// A fresh empty folder below the test's temporary area.
+std::string MakeTempFolder(const char* prefix = "tmp");
+
+// Polls `condition` until it holds or `timeout` passes; true when it held. Never a bare sleep.
+bool WaitFor(const std::function<bool()>& condition,
+	std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Path of a program in build/bin.
+std::string BinPath(const char* program);
+
+struct RunResult {
+	int status = -1; // exit status, or -1 when the program did not exit normally
+	std::string out;
+	std::string err;
+};
+
+// Runs a program (argv[0] is looked up in build/bin when it has no slash) to its end.
+RunResult Run(const std::vector<std::string>& argv, const std::string& input = "");
+
+// Starts a program in the background; returns its pid.
+int Spawn(const std::vector<std::string>& argv);
+
+// Sends SIGTERM (then SIGKILL after a grace period) and reaps the child.
+void Stop(int pid);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+} // namespace test
+
+#endif // TEST_SUPPORT_H
