@@ -18,7 +18,8 @@ std::string HostPath(const char* platformPath);
 std::string PlatformPath(const char* hostPath);
 
 // $XDG_RUNTIME_DIR/be-<id> (else /tmp/be-<uid>-<id>), <id> derived from the boot folder's
-// real path; made with mode 0700 when missing.
+// real path; made with mode 0700 when missing. Empty when it cannot be made ours alone
+// (not a folder, owned by someone else).
 std::string RuntimeFolder();
 
 } // namespace BPrivate

@@ -1,0 +1,170 @@
+// The boot folder that "/boot" stands for, and the runtime folder of the running applications.
+#include "BootVolume.h"
+
+#include <errno.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace BPrivate {
+
+namespace {
+
+const char kBootPrefix[] = "/boot";
+
+std::string
+Normalized(const std::string& path)
+{
+	std::filesystem::path result = std::filesystem::path(path).lexically_normal();
+	std::string text = result.string();
+	while (text.size() > 1 && text.back() == '/')
+		text.pop_back();
+	return text;
+}
+
+std::string
+Absolute(const std::string& path)
+{
+	if (!path.empty() && path[0] == '/')
+		return Normalized(path);
+	std::error_code error;
+	std::filesystem::path current = std::filesystem::current_path(error);
+	if (error)
+		return Normalized("/" + path);
+	return Normalized((current / path).string());
+}
+
+// The rest of path after folder ("" for the folder itself), or false when not below it.
+bool
+StripFolder(const std::string& path, const std::string& folder, std::string& rest)
+{
+	if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
+		return false;
+	if (path.size() == folder.size()) {
+		rest.clear();
+		return true;
+	}
+	if (folder == "/") {
+		rest = path;
+		return true;
+	}
+	if (path[folder.size()] != '/')
+		return false;
+	rest = path.substr(folder.size());
+	return true;
+}
+
+std::string
+RealPath(const std::string& path)
+{
+	char* resolved = realpath(path.c_str(), NULL);
+	if (resolved == NULL)
+		return path;
+	std::string result = resolved;
+	free(resolved);
+	return result;
+}
+
+// FNV-1a: short, stable across runs and builds, enough to tell boot folders apart.
+std::string
+FolderId(const std::string& path)
+{
+	uint64_t hash = 14695981039346656037ull;
+	for (unsigned char c : path) {
+		hash ^= c;
+		hash *= 1099511628211ull;
+	}
+	char text[17];
+	snprintf(text, sizeof(text), "%016llx", (unsigned long long)hash);
+	return text;
+}
+
+// The folder must be ours alone: in /tmp someone else may have made it first, or put a link there.
+bool
+PrivateFolder(const std::string& path)
+{
+	if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+		return false;
+	struct stat info;
+	if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+		return false;
+	if ((info.st_mode & 0777) != 0700 && chmod(path.c_str(), 0700) != 0)
+		return false;
+	return true;
+}
+
+} // namespace
+
+std::string
+BootFolder()
+{
+	std::string folder;
+	const char* boot = getenv("BE_BOOT");
+	if (boot != NULL && boot[0] != '\0') {
+		folder = boot;
+	} else {
+		const char* data = getenv("XDG_DATA_HOME");
+		if (data != NULL && data[0] != '\0') {
+			folder = data;
+		} else {
+			const char* home = getenv("HOME");
+			folder = std::string(home != NULL && home[0] != '\0' ? home : "/") + "/.local/share";
+		}
+		folder += "/be-boot";
+	}
+	folder = Absolute(folder);
+
+	std::error_code error;
+	std::filesystem::create_directories(folder, error);
+	return folder;
+}
+
+std::string
+HostPath(const char* platformPath)
+{
+	if (platformPath == NULL)
+		return std::string();
+	std::string path = platformPath;
+	std::string rest;
+	if (!StripFolder(path, kBootPrefix, rest))
+		return path;
+	return BootFolder() + rest;
+}
+
+std::string
+PlatformPath(const char* hostPath)
+{
+	if (hostPath == NULL)
+		return std::string();
+	std::string path = hostPath;
+	std::string folder = BootFolder();
+	std::string rest;
+	if (StripFolder(path, folder, rest))
+		return kBootPrefix + rest;
+	std::string real = RealPath(folder);
+	if (real != folder && StripFolder(path, real, rest))
+		return kBootPrefix + rest;
+	return path;
+}
+
+std::string
+RuntimeFolder()
+{
+	std::string id = FolderId(RealPath(BootFolder()));
+	const char* runtime = getenv("XDG_RUNTIME_DIR");
+	std::string folder;
+	if (runtime != NULL && runtime[0] == '/')
+		folder = std::string(runtime) + "/be-" + id;
+	else
+		folder = "/tmp/be-" + std::to_string(geteuid()) + "-" + id;
+	if (!PrivateFolder(folder))
+		return std::string();
+	return folder;
+}
+
+} // namespace BPrivate
