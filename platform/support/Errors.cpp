@@ -7,7 +7,8 @@
 
 namespace {
 
-struct StatusText {
+struct StatusText
+{
 	int status;
 	const char* text;
 };
@@ -57,7 +58,8 @@ const StatusText kStatusTexts[] = {
 	{B_LAUNCH_FAILED_APP_NOT_FOUND, "Application could not be found"},
 	{B_LAUNCH_FAILED_APP_IN_TRASH, "Application is in the trash"},
 	{B_LAUNCH_FAILED_NO_PREFERRED_APP, "There is no preferred application for this type of file"},
-	{B_LAUNCH_FAILED_FILES_APP_NOT_FOUND, "This file has a preferred app, but it could not be found"},
+	{B_LAUNCH_FAILED_FILES_APP_NOT_FOUND,
+	 "This file has a preferred app, but it could not be found"},
 	{B_BAD_MIME_SNIFFER_RULE, "Bad sniffer rule"},
 	{B_NOT_A_MESSAGE, "Data is not a message"},
 	{B_SHUTDOWN_CANCELLED, "System shutdown cancelled"},
@@ -78,10 +80,13 @@ const StatusText kStatusTexts[] = {
 	{B_BUSTED_PIPE, "Broken pipe"},
 	{B_UNSUPPORTED, "Operation not supported"},
 	{B_PARTITION_TOO_SMALL, "Partition too small to contain filesystem"},
+	{B_PARTIAL_READ, "Data read partially"},
+	{B_PARTIAL_WRITE, "Data written partially"},
 	{B_NOT_SUPPORTED, "Operation not supported"},
 };
 
-struct ErrnoStatus {
+struct ErrnoStatus
+{
 	int linuxErrno;
 	int status;
 };

@@ -1,0 +1,102 @@
+// The delivery information of a message, for the loopers and the transport: the target
+// handler, the reply messenger and the flags the receiving side reads.
+#ifndef _MESSAGE_PRIVATE_H
+#define _MESSAGE_PRIVATE_H
+
+#include <Message.h>
+#include <Messenger.h>
+
+class BMessage::Private
+{
+public:
+	Private(BMessage* message) : fMessage(message) {}
+	Private(BMessage& message) : fMessage(&message) {}
+
+	// The handler token the message is for (B_NULL_TOKEN when none), or the preferred handler.
+	int32 Target() const { return fMessage->fTarget; }
+	bool UsePreferredTarget() const { return fMessage->fPreferred; }
+	bool HasTarget() const { return fMessage->fPreferred || fMessage->fTarget != B_NULL_TOKEN; }
+	void SetTarget(int32 token, bool preferred = false)
+	{
+		fMessage->fTarget = preferred ? B_PREFERRED_TOKEN : token;
+		fMessage->fPreferred = preferred || token == B_PREFERRED_TOKEN;
+	}
+
+	// Where replies go; an unset reply messenger has team, port and token -1.
+	bool HasReplyTo() const { return fMessage->fReplyPort >= 0; }
+	BMessenger ReplyTo() const
+	{
+		BMessenger messenger;
+		if (HasReplyTo())
+			messenger.SetTo(fMessage->fReplyTeam, fMessage->fReplyPort, fMessage->fReplyToken);
+		return messenger;
+	}
+	void SetReplyTo(const BMessenger& replyTo)
+	{
+		SetReplyTo(replyTo.Team(), replyTo.Port(), replyTo.Token());
+	}
+	void SetReplyTo(team_id team, port_id port, int32 token)
+	{
+		fMessage->fReplyTeam = team;
+		fMessage->fReplyPort = port;
+		fMessage->fReplyToken = token;
+	}
+	void ClearReplyTo() { SetReplyTo(-1, -1, B_NULL_TOKEN); }
+
+	bool WasDelivered() const { return _Flag(kWasDelivered); }
+	void SetWasDelivered(bool set) { _SetFlag(kWasDelivered, set); }
+	bool IsReply() const { return _Flag(kIsReply); }
+	void SetIsReply(bool set) { _SetFlag(kIsReply, set); }
+	// A synchronous sender waits for the reply.
+	bool IsSourceWaiting() const { return _Flag(kSourceWaiting); }
+	void SetSourceWaiting(bool set) { _SetFlag(kSourceWaiting, set); }
+	// The message came from another process.
+	bool IsRemote() const { return _Flag(kRemote); }
+	void SetRemote(bool set) { _SetFlag(kRemote, set); }
+	bool WasDropped() const { return _Flag(kWasDropped); }
+	void SetWasDropped(bool set) { _SetFlag(kWasDropped, set); }
+	// A reply was sent already (a second one is B_DUPLICATE_REPLY).
+	bool ReplyDone() const { return _Flag(kReplyDone); }
+	void SetReplyDone(bool set) { _SetFlag(kReplyDone, set); }
+
+	// The message this one replies to; the message takes ownership (NULL clears it).
+	void SetPrevious(BMessage* previous)
+	{
+		if (fMessage->fPrevious != previous)
+			delete fMessage->fPrevious;
+		fMessage->fPrevious = previous;
+	}
+
+	// Forgets every piece of delivery information, keeping what and the fields.
+	void ClearDelivery()
+	{
+		fMessage->fTarget = B_NULL_TOKEN;
+		fMessage->fPreferred = false;
+		ClearReplyTo();
+		fMessage->fFlags = 0;
+		SetPrevious(NULL);
+	}
+
+	enum {
+		kWasDelivered = 0x01,
+		kIsReply = 0x02,
+		kSourceWaiting = 0x04,
+		kRemote = 0x08,
+		kWasDropped = 0x10,
+		kReplyDone = 0x20,
+	};
+
+private:
+	bool _Flag(uint32 flag) const { return (fMessage->fFlags & flag) != 0; }
+	void _SetFlag(uint32 flag, bool set)
+	{
+		if (set)
+			fMessage->fFlags |= flag;
+		else
+			fMessage->fFlags &= ~flag;
+	}
+
+	BMessage* fMessage;
+};
+
+#endif // _MESSAGE_PRIVATE_H
