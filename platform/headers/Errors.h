@@ -102,6 +102,8 @@ extern "C" {
 #endif
 
 // The platform's text of a status code ("No error", "Bad port ID" ...); never null.
+// libbe also defines the C library's strerror on top of it, so a program's plain
+// strerror(status) prints the platform's text, as it does on the platform.
 const char* be_strerror(int status);
 
 // The platform's status code for a Linux errno value (ENOENT -> B_ENTRY_NOT_FOUND ...).

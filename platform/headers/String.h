@@ -141,7 +141,6 @@ public:
 	BString& operator<<(const char* string);
 	BString& operator<<(const BString& string);
 	BString& operator<<(char c);
-	BString& operator<<(bool value);
 	BString& operator<<(int value);
 	BString& operator<<(unsigned int value);
 	BString& operator<<(long value);
@@ -157,7 +156,6 @@ private:
 					  int32 fromOffset, bool ignoreCase);
 
 	std::string fString;
-	int32 fLockedLength;
 };
 
 BString operator+(const BString& left, const BString& right);
