@@ -17,31 +17,16 @@ ReplaceString(char*& target, const char* value)
 	return B_OK;
 }
 
-entry_ref::entry_ref()
-	:
-	device(-1),
-	directory(-1),
-	name(NULL),
-	directory_path(NULL)
-{
-}
+entry_ref::entry_ref() : device(-1), directory(-1), name(NULL), directory_path(NULL) {}
 
 entry_ref::entry_ref(int32 device, int64 directory, const char* name)
-	:
-	device(device),
-	directory(directory),
-	name(NULL),
-	directory_path(NULL)
+	: device(device), directory(directory), name(NULL), directory_path(NULL)
 {
 	set_name(name);
 }
 
 entry_ref::entry_ref(const entry_ref& other)
-	:
-	device(other.device),
-	directory(other.directory),
-	name(NULL),
-	directory_path(NULL)
+	: device(other.device), directory(other.directory), name(NULL), directory_path(NULL)
 {
 	set_name(other.name);
 	set_directory_path(other.directory_path);

@@ -1,0 +1,70 @@
+// BNode: a file, folder or link in the file system, and its typed attributes.
+#ifndef _NODE_H
+#define _NODE_H
+
+#include <fs_attr.h>
+#include <StorageDefs.h>
+
+#include <string>
+#include <vector>
+
+struct entry_ref;
+class BDirectory;
+class BEntry;
+
+class BNode
+{
+public:
+	BNode();
+	BNode(const entry_ref* ref);
+	BNode(const BEntry* entry);
+	BNode(const char* path);
+	BNode(const BDirectory* dir, const char* path);
+	BNode(const BNode& other);
+	virtual ~BNode();
+
+	status_t SetTo(const entry_ref* ref);
+	status_t SetTo(const BEntry* entry);
+	status_t SetTo(const char* path);
+	status_t SetTo(const BDirectory* dir, const char* path);
+	void Unset();
+	status_t InitCheck() const;
+
+	status_t GetStat(struct stat* info) const;
+
+	status_t GetAttrInfo(const char* name, attr_info* info) const;
+	ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
+					 size_t length) const;
+	ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+					  size_t length);
+	status_t RemoveAttr(const char* name);
+	status_t GetNextAttrName(char* buffer);
+	status_t RewindAttrs();
+
+	BNode& operator=(const BNode& other);
+	bool operator==(const BNode& other) const;
+	bool operator!=(const BNode& other) const { return !(*this == other); }
+
+protected:
+	friend class BEntry;
+
+	// The absolute host path that (dir, path) names; a relative path starts at the folder.
+	static status_t HostPathIn(const BDirectory* dir, const char* path, std::string& hostPath);
+	// Opens a node on the host path; a link at the leaf is the node itself, never followed.
+	status_t OpenNode(const std::string& hostPath);
+	// Takes the descriptor of a node opened by a subclass (or the error of the attempt).
+	status_t SetOpened(int fd, status_t status, const std::string& hostPath);
+
+	int fFd;
+	status_t fStatus;
+	bool fIsLink;
+	// The absolute host path the node was opened by; relative paths of a folder start here.
+	std::string fHostPath;
+
+private:
+	std::vector<std::string> fAttrNames;
+	size_t fNextAttr;
+	bool fAttrsListed;
+};
+
+#endif // _NODE_H

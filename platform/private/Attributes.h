@@ -1,0 +1,27 @@
+// Typed attributes as Linux user extended attributes: attribute NAME is the xattr
+// "user.be.NAME", holding the type code big-endian and then the data.
+#ifndef _ATTRIBUTES_H
+#define _ATTRIBUTES_H
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+namespace BPrivate {
+
+// The whole value of an attribute. A stored value too short for a type code (written by
+// another tool) reads as raw data.
+status_t ReadAttribute(int fd, const char* name, type_code& type, std::vector<uint8>& data);
+
+// Replaces the whole value and type of an attribute.
+status_t WriteAttribute(int fd, const char* name, type_code type, const void* data, size_t length);
+
+status_t RemoveAttribute(int fd, const char* name);
+
+// The names of the node's typed attributes, in the file system's order.
+status_t ListAttributes(int fd, std::vector<std::string>& names);
+
+} // namespace BPrivate
+
+#endif // _ATTRIBUTES_H

@@ -1,0 +1,158 @@
+// The xattr layout of typed attributes.
+#include "Attributes.h"
+
+#include <StorageDefs.h>
+#include <TypeConstants.h>
+
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace BPrivate {
+
+namespace {
+
+const char kPrefix[] = "user.be.";
+const size_t kPrefixLength = sizeof(kPrefix) - 1;
+const size_t kTypeLength = 4;
+
+status_t
+XattrName(const char* name, std::string& xattr)
+{
+	if (name == NULL || name[0] == '\0')
+		return B_BAD_VALUE;
+	// Linux counts the prefix in its 255-byte limit.
+	if (strlen(name) >= B_ATTR_NAME_LENGTH || strlen(name) + kPrefixLength > 255)
+		return B_NAME_TOO_LONG;
+	xattr = std::string(kPrefix) + name;
+	return B_OK;
+}
+
+// Linux refuses user xattrs on nodes other than files and folders with EPERM; the
+// platform's answer to a node that cannot carry attributes is B_NOT_SUPPORTED.
+status_t
+StatusOf(int error, int fd)
+{
+	switch (error) {
+	case ENODATA:
+		return B_ENTRY_NOT_FOUND;
+	case ENOTSUP:
+		return B_NOT_SUPPORTED;
+	case EROFS:
+		return B_NOT_ALLOWED;
+	case E2BIG:
+	case ENOSPC:
+		return B_DEVICE_FULL;
+	case EPERM: {
+		struct stat info;
+		if (fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+			return B_NOT_SUPPORTED;
+		return B_NOT_ALLOWED;
+	}
+	default:
+		return be_status_from_errno(error);
+	}
+}
+
+} // namespace
+
+status_t
+ReadAttribute(int fd, const char* name, type_code& type, std::vector<uint8>& data)
+{
+	std::string xattr;
+	status_t status = XattrName(name, xattr);
+	if (status != B_OK)
+		return status;
+
+	std::vector<uint8> value;
+	while (true) {
+		ssize_t size = fgetxattr(fd, xattr.c_str(), NULL, 0);
+		if (size < 0)
+			return StatusOf(errno, fd);
+		value.resize(size);
+		size = fgetxattr(fd, xattr.c_str(), value.data(), value.size());
+		if (size >= 0) {
+			value.resize(size);
+			break;
+		}
+		// Grown between the two calls: ask again.
+		if (errno != ERANGE)
+			return StatusOf(errno, fd);
+	}
+
+	if (value.size() < kTypeLength) {
+		type = B_RAW_TYPE;
+		data = std::move(value);
+		return B_OK;
+	}
+	type = (type_code)value[0] << 24 | (type_code)value[1] << 16 | (type_code)value[2] << 8 |
+		   (type_code)value[3];
+	data.assign(value.begin() + kTypeLength, value.end());
+	return B_OK;
+}
+
+status_t
+WriteAttribute(int fd, const char* name, type_code type, const void* data, size_t length)
+{
+	std::string xattr;
+	status_t status = XattrName(name, xattr);
+	if (status != B_OK)
+		return status;
+	if (data == NULL && length > 0)
+		return B_BAD_VALUE;
+
+	std::vector<uint8> value(kTypeLength + length);
+	value[0] = type >> 24;
+	value[1] = type >> 16;
+	value[2] = type >> 8;
+	value[3] = type;
+	if (length > 0)
+		memcpy(value.data() + kTypeLength, data, length);
+	if (fsetxattr(fd, xattr.c_str(), value.data(), value.size(), 0) != 0)
+		return StatusOf(errno, fd);
+	return B_OK;
+}
+
+status_t
+RemoveAttribute(int fd, const char* name)
+{
+	std::string xattr;
+	status_t status = XattrName(name, xattr);
+	if (status != B_OK)
+		return status;
+	if (fremovexattr(fd, xattr.c_str()) != 0)
+		return StatusOf(errno, fd);
+	return B_OK;
+}
+
+status_t
+ListAttributes(int fd, std::vector<std::string>& names)
+{
+	std::vector<char> list;
+	while (true) {
+		ssize_t size = flistxattr(fd, NULL, 0);
+		if (size < 0)
+			return StatusOf(errno, fd);
+		list.resize(size);
+		size = flistxattr(fd, list.data(), list.size());
+		if (size >= 0) {
+			list.resize(size);
+			break;
+		}
+		if (errno != ERANGE)
+			return StatusOf(errno, fd);
+	}
+
+	names.clear();
+	for (size_t start = 0; start < list.size();) {
+		const char* entry = list.data() + start;
+		size_t length = strnlen(entry, list.size() - start);
+		if (length > kPrefixLength && strncmp(entry, kPrefix, kPrefixLength) == 0)
+			names.emplace_back(entry + kPrefixLength, length - kPrefixLength);
+		start += length + 1;
+	}
+	return B_OK;
+}
+
+} // namespace BPrivate

@@ -1,0 +1,232 @@
+// Typed attributes on nodes: the xattr layout, round trips and the refusals.
+#include <gtest/gtest.h>
+
+#include <Node.h>
+#include <TypeConstants.h>
+
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+class AttributeTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		fFolder = test::MakeTempFolder("attr");
+		fPath = fFolder + "/file";
+		test::WriteFile(fPath, "data");
+		ASSERT_EQ(fNode.SetTo(fPath.c_str()), B_OK);
+	}
+
+	std::string fFolder;
+	std::string fPath;
+	BNode fNode;
+};
+
+std::vector<std::string>
+AttrNames(BNode& node)
+{
+	std::vector<std::string> names;
+	char name[B_ATTR_NAME_LENGTH];
+	node.RewindAttrs();
+	while (node.GetNextAttrName(name) == B_OK)
+		names.push_back(name);
+	return names;
+}
+
+} // namespace
+
+TEST_F(AttributeTest, RoundTripsAnyTypeAndSize)
+{
+	struct Case
+	{
+		const char* name;
+		type_code type;
+		std::string value;
+	};
+	const Case cases[] = {
+		{"META:name", B_STRING_TYPE, std::string("Ada\0", 4)},
+		{"zero", 'WXYZ', ""},
+		{"bytes", B_RAW_TYPE, std::string("\0\1\2\377", 4)},
+		{"big", B_INT32_TYPE, std::string(3000, 'x')},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		ASSERT_EQ(fNode.WriteAttr(c.name, c.type, 0, c.value.data(), c.value.size()),
+				  (ssize_t)c.value.size());
+		attr_info info;
+		ASSERT_EQ(fNode.GetAttrInfo(c.name, &info), B_OK);
+		EXPECT_EQ(info.type, c.type);
+		EXPECT_EQ(info.size, (off_t)c.value.size());
+		std::string read(c.value.size() + 8, '?');
+		// The type asked for is not checked.
+		ssize_t count = fNode.ReadAttr(c.name, B_ANY_TYPE, 0, read.data(), read.size());
+		ASSERT_EQ(count, (ssize_t)c.value.size());
+		EXPECT_EQ(read.substr(0, count), c.value);
+	}
+
+	std::vector<std::string> names = AttrNames(fNode);
+	EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+			  (std::set<std::string>{"META:name", "zero", "bytes", "big"}));
+}
+
+TEST_F(AttributeTest, StoredAsTypedUserXattr)
+{
+	ASSERT_EQ(fNode.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, "text/plain", 11), 11);
+	char raw[64];
+	ssize_t size = getxattr(fPath.c_str(), "user.be.BEOS:TYPE", raw, sizeof(raw));
+	ASSERT_EQ(size, 15);
+	EXPECT_EQ(std::string(raw, 4), "MIMS");
+	EXPECT_EQ(std::string(raw + 4, 11), std::string("text/plain\0", 11));
+}
+
+TEST_F(AttributeTest, ReadsValueWrittenBySetfattr)
+{
+	test::RunResult run = test::Run(
+		{"/usr/bin/setfattr", "-n", "user.be.IM:connections", "-v", "0x4353545267746b3a31", fPath});
+	ASSERT_EQ(run.status, 0) << run.err;
+	// Not ours, and too short for a type code: seen as raw bytes, never lost.
+	run = test::Run({"/usr/bin/setfattr", "-n", "user.be.short", "-v", "ab", fPath});
+	ASSERT_EQ(run.status, 0) << run.err;
+	run = test::Run({"/usr/bin/setfattr", "-n", "user.other", "-v", "x", fPath});
+	ASSERT_EQ(run.status, 0) << run.err;
+
+	attr_info info;
+	ASSERT_EQ(fNode.GetAttrInfo("IM:connections", &info), B_OK);
+	EXPECT_EQ(info.type, (uint32)B_STRING_TYPE);
+	EXPECT_EQ(info.size, 5);
+	char value[8] = {};
+	EXPECT_EQ(fNode.ReadAttr("IM:connections", B_STRING_TYPE, 0, value, sizeof(value)), 5);
+	EXPECT_STREQ(value, "gtk:1");
+
+	ASSERT_EQ(fNode.GetAttrInfo("short", &info), B_OK);
+	EXPECT_EQ(info.type, (uint32)B_RAW_TYPE);
+	EXPECT_EQ(info.size, 2);
+
+	std::vector<std::string> names = AttrNames(fNode);
+	EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+			  (std::set<std::string>{"IM:connections", "short"}));
+}
+
+TEST_F(AttributeTest, MissingAttributeAndBadArguments)
+{
+	attr_info info;
+	char buffer[8];
+	EXPECT_EQ(fNode.GetAttrInfo("missing", &info), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(fNode.ReadAttr("missing", B_STRING_TYPE, 0, buffer, sizeof(buffer)),
+			  B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(fNode.RemoveAttr("missing"), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(fNode.GetAttrInfo(NULL, &info), B_BAD_VALUE);
+	EXPECT_EQ(fNode.GetAttrInfo("", &info), B_BAD_VALUE);
+	EXPECT_EQ(fNode.WriteAttr("x", B_RAW_TYPE, -1, "a", 1), B_BAD_VALUE);
+	EXPECT_EQ(fNode.WriteAttr(std::string(300, 'n').c_str(), B_RAW_TYPE, 0, "a", 1),
+			  B_NAME_TOO_LONG);
+
+	char name[B_ATTR_NAME_LENGTH];
+	EXPECT_EQ(fNode.GetNextAttrName(name), B_ENTRY_NOT_FOUND);
+}
+
+TEST_F(AttributeTest, OffsetZeroReplacesLaterOffsetsPatch)
+{
+	ASSERT_EQ(fNode.WriteAttr("a", B_STRING_TYPE, 0, "hello world", 11), 11);
+	ASSERT_EQ(fNode.WriteAttr("a", B_INT32_TYPE, 0, "abc", 3), 3);
+	attr_info info;
+	ASSERT_EQ(fNode.GetAttrInfo("a", &info), B_OK);
+	EXPECT_EQ(info.type, (uint32)B_INT32_TYPE);
+	EXPECT_EQ(info.size, 3);
+
+	// Past the start: the bytes land in the value, which keeps its type; a gap is zeros.
+	ASSERT_EQ(fNode.WriteAttr("a", B_STRING_TYPE, 5, "XY", 2), 2);
+	ASSERT_EQ(fNode.GetAttrInfo("a", &info), B_OK);
+	EXPECT_EQ(info.type, (uint32)B_INT32_TYPE);
+	char value[8];
+	ASSERT_EQ(fNode.ReadAttr("a", 0, 0, value, sizeof(value)), 7);
+	EXPECT_EQ(std::string(value, 7), std::string("abc\0\0XY", 7));
+	EXPECT_EQ(fNode.ReadAttr("a", 0, 5, value, sizeof(value)), 2);
+	EXPECT_EQ(fNode.ReadAttr("a", 0, 9, value, sizeof(value)), 0);
+
+	ASSERT_EQ(fNode.RemoveAttr("a"), B_OK);
+	EXPECT_EQ(fNode.GetAttrInfo("a", &info), B_ENTRY_NOT_FOUND);
+}
+
+TEST_F(AttributeTest, CopyIsASecondDescriptor)
+{
+	ASSERT_EQ(fNode.WriteAttr("k", B_STRING_TYPE, 0, "v", 2), 2);
+	{
+		BNode copy(fNode);
+		ASSERT_EQ(copy.InitCheck(), B_OK);
+		EXPECT_TRUE(copy == fNode);
+		attr_info info;
+		EXPECT_EQ(copy.GetAttrInfo("k", &info), B_OK);
+		ASSERT_EQ(copy.WriteAttr("from-copy", B_STRING_TYPE, 0, "c", 2), 2);
+	}
+	// The copy closed its own descriptor only.
+	attr_info info;
+	EXPECT_EQ(fNode.GetAttrInfo("from-copy", &info), B_OK);
+
+	BNode unset;
+	BNode copyOfUnset(unset);
+	EXPECT_EQ(copyOfUnset.InitCheck(), B_NO_INIT);
+}
+
+TEST_F(AttributeTest, NodeNotSetUpGivesFileError)
+{
+	BNode missing((fFolder + "/nothing").c_str());
+	EXPECT_EQ(missing.InitCheck(), B_ENTRY_NOT_FOUND);
+	BNode never;
+	EXPECT_EQ(never.InitCheck(), B_NO_INIT);
+	for (BNode* node : {&missing, &never}) {
+		attr_info info;
+		char buffer[4];
+		EXPECT_EQ(node->GetAttrInfo("a", &info), B_FILE_ERROR);
+		EXPECT_EQ(node->ReadAttr("a", 0, 0, buffer, 4), B_FILE_ERROR);
+		EXPECT_EQ(node->WriteAttr("a", B_RAW_TYPE, 0, "x", 1), B_FILE_ERROR);
+		EXPECT_EQ(node->RemoveAttr("a"), B_FILE_ERROR);
+		EXPECT_EQ(node->GetNextAttrName(buffer), B_FILE_ERROR);
+		EXPECT_EQ(node->RewindAttrs(), B_FILE_ERROR);
+	}
+	EXPECT_EQ(BNode((const char*)NULL).InitCheck(), B_BAD_VALUE);
+	EXPECT_NE(access((fFolder + "/nothing").c_str(), F_OK), 0);
+}
+
+TEST_F(AttributeTest, LinkIsNotFollowedAndCarriesNoAttributes)
+{
+	ASSERT_EQ(fNode.WriteAttr("k", B_STRING_TYPE, 0, "v", 2), 2);
+	std::string link = fFolder + "/link";
+	ASSERT_EQ(symlink(fPath.c_str(), link.c_str()), 0);
+
+	BNode node(link.c_str());
+	ASSERT_EQ(node.InitCheck(), B_OK);
+	struct stat info;
+	ASSERT_EQ(node.GetStat(&info), B_OK);
+	EXPECT_TRUE(S_ISLNK(info.st_mode));
+	attr_info attr;
+	EXPECT_EQ(node.GetAttrInfo("k", &attr), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(node.WriteAttr("k", B_STRING_TYPE, 0, "w", 2), B_NOT_SUPPORTED);
+	char name[B_ATTR_NAME_LENGTH];
+	EXPECT_EQ(node.GetNextAttrName(name), B_ENTRY_NOT_FOUND);
+
+	// The target was not touched through the link.
+	char value[4] = {};
+	EXPECT_EQ(fNode.ReadAttr("k", 0, 0, value, sizeof(value)), 2);
+	EXPECT_STREQ(value, "v");
+}
+
+TEST(AttributeSupport, FileSystemWithoutUserAttributes)
+{
+	// procfs refuses user extended attributes.
+	BNode node("/proc/self/comm");
+	ASSERT_EQ(node.InitCheck(), B_OK);
+	EXPECT_EQ(node.WriteAttr("a", B_STRING_TYPE, 0, "x", 2), B_NOT_SUPPORTED);
+}
