@@ -242,18 +242,20 @@ private:
 	Field* _FindField(const char* name);
 	status_t _FindItem(const char* name, type_code type, int32 index, const uint8** data,
 					   uint32* size) const;
-	status_t _ItemAt(const Field& field, int32 index, uint32* offset, uint32* size) const;
+	void _ItemAt(const Field& field, int32 index, uint32* offset, uint32* size) const;
 	status_t _AddItem(const char* name, type_code type, const void* data, uint32 size, bool fixed);
 	status_t _ReplaceItem(const char* name, type_code type, int32 index, const void* data,
 						  uint32 size);
-	void _Splice(uint32 offset, uint32 removed, const void* data, uint32 inserted);
+	uint8* _Splice(size_t fieldIndex, uint32 offset, uint32 removed, uint32 inserted);
 	void _PrintToStream(int indent) const;
 	void _Clear();
-
+	size_t _FlattenR5(uint8* buffer) const;
+	bool _HasReplyInfo() const;
+	status_t _Unflatten(const uint8* data, size_t size, size_t* used);
 	status_t _UnflattenR5(const uint8* data, size_t size, size_t* used);
 	status_t _UnflattenNative(const uint8* data, size_t size, size_t* used);
-	status_t _AppendRawItem(const char* name, uint32 nameLength, type_code type, const uint8* item,
-							uint32 size, bool fixed, bool swap);
+	status_t _AppendField(const char* name, size_t nameLength, type_code type, bool fixed,
+						  uint32 count, const uint8* data, uint32 size, bool swap, bool padded);
 
 	std::vector<Field> fFields;
 	std::vector<uint8> fData;

@@ -1,0 +1,535 @@
+// The message's fields: lookup, adding, finding, replacing and removing items.
+#include <Message.h>
+
+#include <Messenger.h>
+
+#include <ctype.h>
+#include <inttypes.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <MessagePrivate.h>
+
+#include "MessageFormat.h"
+
+using namespace BPrivate;
+
+BMessage::BMessage()
+	: what(0), fTarget(B_NULL_TOKEN), fPreferred(false), fReplyTeam(-1), fReplyPort(-1),
+	  fReplyToken(B_NULL_TOKEN), fFlags(0), fPrevious(NULL)
+{
+}
+
+BMessage::BMessage(uint32 command) : BMessage()
+{
+	what = command;
+}
+
+BMessage::BMessage(const BMessage& other) : BMessage()
+{
+	*this = other;
+}
+
+BMessage::~BMessage()
+{
+	delete fPrevious;
+}
+
+BMessage&
+BMessage::operator=(const BMessage& other)
+{
+	if (this == &other)
+		return *this;
+	what = other.what;
+	fFields = other.fFields;
+	fData = other.fData;
+	fTarget = other.fTarget;
+	fPreferred = other.fPreferred;
+	fReplyTeam = other.fReplyTeam;
+	fReplyPort = other.fReplyPort;
+	fReplyToken = other.fReplyToken;
+	fFlags = other.fFlags;
+	delete fPrevious;
+	fPrevious = other.fPrevious != NULL ? new BMessage(*other.fPrevious) : NULL;
+	return *this;
+}
+
+// #pragma mark - fields
+
+const BMessage::Field*
+BMessage::_FindField(const char* name) const
+{
+	size_t length = strlen(name);
+	for (const Field& field : fFields) {
+		if (field.name.size() == length && memcmp(field.name.data(), name, length) == 0)
+			return &field;
+	}
+	return NULL;
+}
+
+BMessage::Field*
+BMessage::_FindField(const char* name)
+{
+	return const_cast<Field*>(static_cast<const BMessage*>(this)->_FindField(name));
+}
+
+void
+BMessage::_ItemAt(const Field& field, int32 index, uint32* offset, uint32* size) const
+{
+	if (field.itemSize != 0) {
+		*offset = field.offset + index * field.itemSize;
+		*size = field.itemSize;
+		return;
+	}
+	// The stored items are always well-formed, so the walk needs no checks.
+	uint32 position = field.offset;
+	for (int32 i = 0; i < index; i++)
+		position += PaddedItemSize(ReadRaw<uint32>(&fData[position]));
+	*offset = position + 4;
+	*size = ReadRaw<uint32>(&fData[position]);
+}
+
+status_t
+BMessage::_FindItem(const char* name, type_code type, int32 index, const uint8** data,
+					uint32* size) const
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	const Field* field = _FindField(name);
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (type != B_ANY_TYPE && field->type != type)
+		return B_BAD_TYPE;
+	if (index < 0 || (uint32)index >= field->count)
+		return B_BAD_INDEX;
+	uint32 offset;
+	_ItemAt(*field, index, &offset, size);
+	*data = fData.data() + offset;
+	return B_OK;
+}
+
+uint8*
+BMessage::_Splice(size_t fieldIndex, uint32 offset, uint32 removed, uint32 inserted)
+{
+	if (inserted > removed)
+		fData.insert(fData.begin() + offset, inserted - removed, 0);
+	else if (removed > inserted)
+		fData.erase(fData.begin() + offset, fData.begin() + offset + (removed - inserted));
+	int64 delta = (int64)inserted - removed;
+	fFields[fieldIndex].size += delta;
+	for (size_t i = fieldIndex + 1; i < fFields.size(); i++)
+		fFields[i].offset += delta;
+	return fData.data() + offset;
+}
+
+// Writes one item in the stored layout: fixed items as they are, variable ones with their
+// length and zeroed padding.
+static void
+StoreItem(uint8* target, const void* data, uint32 size, bool fixed)
+{
+	if (fixed) {
+		memcpy(target, data, size);
+		return;
+	}
+	WriteRaw<uint32>(target, size);
+	memcpy(target + 4, data, size);
+	memset(target + 4 + size, 0, PaddedItemSize(size) - 4 - size);
+}
+
+status_t
+BMessage::_AddItem(const char* name, type_code type, const void* data, uint32 size, bool fixed)
+{
+	if (name == NULL || data == NULL || size == 0)
+		return B_BAD_VALUE;
+	size_t nameLength = strlen(name);
+	if (nameLength > 255)
+		return B_BAD_VALUE;
+	Field* field = _FindField(name);
+	if (field == NULL) {
+		Field newField;
+		newField.type = type;
+		newField.count = 0;
+		newField.itemSize = fixed ? size : 0;
+		newField.offset = fData.size();
+		newField.size = 0;
+		newField.name.assign(name, nameLength);
+		fFields.push_back(std::move(newField));
+		field = &fFields.back();
+	} else if (field->type != type) {
+		return B_BAD_TYPE;
+	} else if (field->itemSize != 0 && field->itemSize != size) {
+		return B_BAD_VALUE;
+	}
+	bool storedFixed = field->itemSize != 0;
+	uint32 stored = storedFixed ? size : PaddedItemSize(size);
+	size_t index = field - fFields.data();
+	uint8* target = _Splice(index, field->offset + field->size, 0, stored);
+	StoreItem(target, data, size, storedFixed);
+	fFields[index].count++;
+	return B_OK;
+}
+
+status_t
+BMessage::_ReplaceItem(const char* name, type_code type, int32 index, const void* data, uint32 size)
+{
+	if (name == NULL || data == NULL || size == 0)
+		return B_BAD_VALUE;
+	Field* field = _FindField(name);
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (field->type != type)
+		return B_BAD_TYPE;
+	if (index < 0 || (uint32)index >= field->count)
+		return B_BAD_INDEX;
+	if (field->itemSize != 0 && field->itemSize != size)
+		return B_BAD_VALUE;
+	uint32 offset;
+	uint32 oldSize;
+	_ItemAt(*field, index, &offset, &oldSize);
+	size_t fieldIndex = field - fFields.data();
+	if (field->itemSize != 0) {
+		memcpy(&fData[offset], data, size);
+		return B_OK;
+	}
+	uint8* target = _Splice(fieldIndex, offset - 4, PaddedItemSize(oldSize), PaddedItemSize(size));
+	StoreItem(target, data, size, false);
+	return B_OK;
+}
+
+status_t
+BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
+				  bool isFixedSize, int32 count)
+{
+	if (numBytes <= 0 || numBytes > (ssize_t)kMaxFlattenedSize)
+		return B_BAD_VALUE;
+	return _AddItem(name, type, data, numBytes, isFixedSize);
+}
+
+status_t
+BMessage::FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const
+{
+	return FindData(name, type, 0, data, numBytes);
+}
+
+status_t
+BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
+				   ssize_t* numBytes) const
+{
+	if (data == NULL || numBytes == NULL)
+		return B_BAD_VALUE;
+	const uint8* item;
+	uint32 size;
+	status_t status = _FindItem(name, type, index, &item, &size);
+	if (status != B_OK) {
+		*data = NULL;
+		*numBytes = 0;
+		return status;
+	}
+	*data = item;
+	*numBytes = size;
+	return B_OK;
+}
+
+status_t
+BMessage::ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes)
+{
+	return ReplaceData(name, type, 0, data, numBytes);
+}
+
+status_t
+BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data,
+					  ssize_t numBytes)
+{
+	if (numBytes <= 0 || numBytes > (ssize_t)kMaxFlattenedSize)
+		return B_BAD_VALUE;
+	return _ReplaceItem(name, type, index, data, numBytes);
+}
+
+bool
+BMessage::HasData(const char* name, type_code type, int32 index) const
+{
+	const uint8* data;
+	uint32 size;
+	return _FindItem(name, type, index, &data, &size) == B_OK;
+}
+
+status_t
+BMessage::RemoveData(const char* name, int32 index)
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	Field* field = _FindField(name);
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (index < 0 || (uint32)index >= field->count)
+		return B_BAD_INDEX;
+	if (field->count == 1)
+		return RemoveName(name);
+	uint32 offset;
+	uint32 size;
+	_ItemAt(*field, index, &offset, &size);
+	size_t fieldIndex = field - fFields.data();
+	if (field->itemSize != 0)
+		_Splice(fieldIndex, offset, size, 0);
+	else
+		_Splice(fieldIndex, offset - 4, PaddedItemSize(size), 0);
+	fFields[fieldIndex].count--;
+	return B_OK;
+}
+
+status_t
+BMessage::RemoveName(const char* name)
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	Field* field = _FindField(name);
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	size_t fieldIndex = field - fFields.data();
+	_Splice(fieldIndex, field->offset, field->size, 0);
+	fFields.erase(fFields.begin() + fieldIndex);
+	return B_OK;
+}
+
+status_t
+BMessage::MakeEmpty()
+{
+	fFields.clear();
+	fData.clear();
+	return B_OK;
+}
+
+void
+BMessage::_Clear()
+{
+	MakeEmpty();
+	what = 0;
+	BMessage::Private(this).ClearDelivery();
+}
+
+bool
+BMessage::IsEmpty() const
+{
+	return fFields.empty();
+}
+
+bool
+BMessage::IsSystem() const
+{
+	char a = what >> 24, b = what >> 16, c = what >> 8, d = what;
+	return a == '_' && isupper(b) && isupper(c) && isupper(d);
+}
+
+status_t
+BMessage::Rename(const char* oldName, const char* newName)
+{
+	if (oldName == NULL || newName == NULL || strlen(newName) > 255)
+		return B_BAD_VALUE;
+	Field* field = _FindField(oldName);
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (strcmp(oldName, newName) == 0)
+		return B_OK;
+	if (_FindField(newName) != NULL)
+		return B_NAME_IN_USE;
+	field->name = newName;
+	return B_OK;
+}
+
+// #pragma mark - information
+
+status_t
+BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFound, type_code* typeFound,
+				  int32* countFound) const
+{
+	if (index < 0)
+		return B_BAD_INDEX;
+	int32 matches = 0;
+	for (const Field& field : fFields) {
+		if (typeRequested != B_ANY_TYPE && field.type != typeRequested)
+			continue;
+		if (matches++ != index)
+			continue;
+		if (nameFound != NULL)
+			*nameFound = const_cast<char*>(field.name.c_str());
+		if (typeFound != NULL)
+			*typeFound = field.type;
+		if (countFound != NULL)
+			*countFound = field.count;
+		return B_OK;
+	}
+	return matches == 0 ? B_BAD_TYPE : B_BAD_INDEX;
+}
+
+status_t
+BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound) const
+{
+	return GetInfo(name, typeFound, countFound, NULL);
+}
+
+status_t
+BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const
+{
+	return GetInfo(name, typeFound, NULL, fixedSize);
+}
+
+status_t
+BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound, bool* fixedSize) const
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	const Field* field = _FindField(name);
+	if (typeFound != NULL)
+		*typeFound = field != NULL ? field->type : (type_code)B_ANY_TYPE;
+	if (countFound != NULL)
+		*countFound = field != NULL ? field->count : 0;
+	if (fixedSize != NULL)
+		*fixedSize = field != NULL && field->itemSize != 0;
+	return field != NULL ? B_OK : B_NAME_NOT_FOUND;
+}
+
+int32
+BMessage::CountNames(type_code type) const
+{
+	if (type == B_ANY_TYPE)
+		return fFields.size();
+	int32 count = 0;
+	for (const Field& field : fFields) {
+		if (field.type == type)
+			count++;
+	}
+	return count;
+}
+
+// #pragma mark - delivery
+
+bool
+BMessage::WasDelivered() const
+{
+	return BMessage::Private(const_cast<BMessage*>(this)).WasDelivered();
+}
+
+bool
+BMessage::IsSourceWaiting() const
+{
+	return BMessage::Private(const_cast<BMessage*>(this)).IsSourceWaiting();
+}
+
+bool
+BMessage::IsSourceRemote() const
+{
+	return BMessage::Private(const_cast<BMessage*>(this)).IsRemote();
+}
+
+bool
+BMessage::IsReply() const
+{
+	return BMessage::Private(const_cast<BMessage*>(this)).IsReply();
+}
+
+bool
+BMessage::WasDropped() const
+{
+	return BMessage::Private(const_cast<BMessage*>(this)).WasDropped();
+}
+
+const BMessage*
+BMessage::Previous() const
+{
+	return fPrevious;
+}
+
+// #pragma mark - printing
+
+static void
+PrintCode(uint32 code)
+{
+	char text[5] = {(char)(code >> 24), (char)(code >> 16), (char)(code >> 8), (char)code, 0};
+	bool printable = true;
+	for (int i = 0; i < 4; i++)
+		printable = printable && isprint((unsigned char)text[i]);
+	if (printable)
+		printf("'%s'", text);
+	else
+		printf("0x%" PRIx32, code);
+}
+
+void
+BMessage::PrintToStream() const
+{
+	_PrintToStream(0);
+}
+
+void
+BMessage::_PrintToStream(int indent) const
+{
+	printf("BMessage(");
+	PrintCode(what);
+	printf(") {\n");
+	for (const Field& field : fFields) {
+		for (uint32 i = 0; i < field.count; i++) {
+			uint32 offset;
+			uint32 size;
+			_ItemAt(field, i, &offset, &size);
+			const uint8* item = fData.data() + offset;
+			printf("%*s%s", (indent + 1) * 4, "", field.name.c_str());
+			if (field.count > 1)
+				printf("[%" PRIu32 "]", i);
+			printf(" = ");
+			switch (field.type) {
+			case B_INT8_TYPE:
+				printf("int8(%d)\n", (int)(int8)item[0]);
+				break;
+			case B_UINT8_TYPE:
+				printf("uint8(%u)\n", (unsigned)item[0]);
+				break;
+			case B_BOOL_TYPE:
+				printf("bool(%s)\n", item[0] ? "true" : "false");
+				break;
+			case B_INT16_TYPE:
+				printf("int16(%d)\n", (int)ReadRaw<int16>(item));
+				break;
+			case B_UINT16_TYPE:
+				printf("uint16(%u)\n", (unsigned)ReadRaw<uint16>(item));
+				break;
+			case B_INT32_TYPE:
+				printf("int32(%" PRId32 ")\n", ReadRaw<int32>(item));
+				break;
+			case B_UINT32_TYPE:
+				printf("uint32(%" PRIu32 ")\n", ReadRaw<uint32>(item));
+				break;
+			case B_INT64_TYPE:
+				printf("int64(%" PRId64 ")\n", ReadRaw<int64>(item));
+				break;
+			case B_UINT64_TYPE:
+				printf("uint64(%" PRIu64 ")\n", ReadRaw<uint64>(item));
+				break;
+			case B_FLOAT_TYPE:
+				printf("float(%.4g)\n", ReadRaw<float>(item));
+				break;
+			case B_DOUBLE_TYPE:
+				printf("double(%.8g)\n", ReadRaw<double>(item));
+				break;
+			case B_STRING_TYPE:
+				printf("string(\"%.*s\", %" PRIu32 " bytes)\n",
+					   (int)strnlen((const char*)item, size), (const char*)item, size);
+				break;
+			case B_MESSAGE_TYPE: {
+				// Hostile data may nest without end; print deep levels as bytes.
+				BMessage nested;
+				if (indent < 32 && nested.Unflatten((const char*)item, size) == B_OK) {
+					nested._PrintToStream(indent + 1);
+					break;
+				}
+				[[fallthrough]];
+			}
+			default:
+				printf("type ");
+				PrintCode(field.type);
+				printf(", %" PRIu32 " bytes\n", size);
+				break;
+			}
+		}
+	}
+	printf("%*s}\n", indent * 4, "");
+}
