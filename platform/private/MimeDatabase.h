@@ -1,0 +1,36 @@
+// The MIME database on disk: /boot/home/config/settings/beos_mime, one node per type.
+#ifndef _MIME_DATABASE_H
+#define _MIME_DATABASE_H
+
+#include <SupportDefs.h>
+
+#include <string>
+
+class BNode;
+
+namespace BPrivate {
+
+// The database's host folder. A new boot folder gets the shipped types on first use.
+status_t MimeDatabaseFolder(std::string& folder);
+
+// The host path of a type's node below a database folder (names lowercased).
+std::string MimeTypeNodePath(const std::string& folder, const char* type);
+
+// Makes the type's node (and its supertype's) with "META:TYPE" and "BEOS:TYPE";
+// B_FILE_EXISTS when it is there. made tells which nodes this call made, for undoing.
+status_t InstallMimeType(const std::string& folder, const char* type, bool* madeType = NULL,
+						 bool* madeSupertype = NULL);
+
+// Removes nodes made by InstallMimeType, after a later step failed.
+void UninstallMimeType(const std::string& folder, const char* type, bool madeType,
+					   bool madeSupertype);
+
+// Opens the node at a host path, which is never mapped again.
+status_t OpenHostNode(const std::string& hostPath, BNode& node);
+
+// Installs the types the desktop ships into a database folder.
+status_t InstallShippedMimeTypes(const std::string& folder);
+
+} // namespace BPrivate
+
+#endif // _MIME_DATABASE_H
