@@ -1,0 +1,23 @@
+// The binary log store: one folder per contact below the store root, one file per local day,
+// each file the contact's records (flattened event messages) back to back.
+#ifndef LOG_STORE_H
+#define LOG_STORE_H
+
+#include <time.h>
+
+class BMessage;
+struct entry_ref;
+
+// The attribute of a People file that names the contact's log folder.
+inline constexpr const char* kLogFolderAttribute = "IM:binarylog";
+
+// Where the clock is read; only tests give another one.
+typedef time_t (*log_clock)(time_t*);
+
+// Appends event, with "time_t" added, to the day file of contact below basePath (which ends
+// with a slash), choosing and recording the contact's folder name on its first event.
+// Silent: a failure only leaves this event unlogged, and never a partial record.
+void AppendToLog(BMessage* event, const entry_ref& contact, const char* basePath,
+				 log_clock clock = time);
+
+#endif // LOG_STORE_H

@@ -1,0 +1,411 @@
+// The binary log store's append: folder choice, day files, records, and the failures that
+// must lose no earlier record.
+#include <gtest/gtest.h>
+
+#include <Entry.h>
+#include <File.h>
+#include <Message.h>
+#include <Node.h>
+#include <String.h>
+#include <TypeConstants.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "IMEvents.h"
+#include "LogStore.h"
+#include "ParloraUtilities.h"
+#include "TestSupport.h"
+
+namespace {
+
+// The injected clock: each reading gives the next of two times, then stays at the second.
+time_t sClockTimes[2];
+int sClockReadings;
+
+time_t
+TestClock(time_t* result)
+{
+	time_t now = sClockTimes[sClockReadings < 1 ? sClockReadings : 1];
+	sClockReadings++;
+	if (result != NULL)
+		*result = now;
+	return now;
+}
+
+void
+SetClock(time_t first, time_t second)
+{
+	sClockTimes[0] = first;
+	sClockTimes[1] = second;
+	sClockReadings = 0;
+}
+
+std::string
+Flattened(const BMessage& message)
+{
+	std::string bytes(message.FlattenedSize(), '\0');
+	EXPECT_EQ(message.Flatten(bytes.data(), bytes.size()), B_OK);
+	return bytes;
+}
+
+std::string
+DayName(time_t when)
+{
+	char name[16];
+	struct tm local;
+	localtime_r(&when, &local);
+	strftime(name, sizeof(name), "%Y%m%d.binlog", &local);
+	return name;
+}
+
+std::vector<std::string>
+FolderEntries(const std::string& path)
+{
+	std::vector<std::string> names;
+	std::error_code error;
+	for (const auto& entry : std::filesystem::directory_iterator(path, error))
+		names.push_back(entry.path().filename());
+	return names;
+}
+
+mode_t
+Mode(const std::string& path)
+{
+	struct stat info;
+	if (stat(path.c_str(), &info) != 0)
+		return 0;
+	return info.st_mode & 07777;
+}
+
+// Every record of a day file, read as a reader does; `clean` tells whether the reads ended
+// exactly at the end of the file.
+std::vector<BMessage>
+ReadRecords(const std::string& path, bool* clean = NULL)
+{
+	std::vector<BMessage> records;
+	BFile file(path.c_str(), B_READ_ONLY);
+	EXPECT_EQ(file.InitCheck(), B_OK) << path;
+	BMessage record;
+	while (record.Unflatten(&file) == B_OK)
+		records.push_back(record);
+	off_t size = 0;
+	file.GetSize(&size);
+	if (clean != NULL)
+		*clean = file.Position() == size;
+	return records;
+}
+
+class LogStoreTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		std::string folder = test::MakeTempFolder("store");
+		fRoot = folder + "/Logs/IM/binlog/";
+		fPeople = folder + "/people";
+		mkdir(fPeople.c_str(), 0755);
+		fAnn = MakePerson("Ann");
+		SetClock(1718000000, 1718000001);
+	}
+
+	entry_ref MakePerson(const char* name)
+	{
+		std::string path = fPeople + "/" + name;
+		test::WriteFile(path, "");
+		entry_ref ref;
+		EXPECT_EQ(BEntry(path.c_str()).GetRef(&ref), B_OK);
+		return ref;
+	}
+
+	BMessage Event(const entry_ref& contact, int32 kind, const char* text = "hello")
+	{
+		BMessage event(kIMEvent);
+		event.AddInt32(kIMWhatField, kind);
+		event.AddRef(kIMContactField, &contact);
+		event.AddString(kIMProtocolField, "jabber");
+		event.AddString(kIMIdField, "ann@example.org");
+		if (kind == kIMStatusChanged) {
+			event.AddString(kIMStatusField, "away");
+			event.AddString(kIMOldStatusField, "online");
+		} else
+			event.AddString(kIMMessageField, text);
+		return event;
+	}
+
+	// Appends a copy of event; returns the record it should have written.
+	BMessage Append(const BMessage& event, const entry_ref& contact)
+	{
+		BMessage appended(event);
+		AppendToLog(&appended, contact, fRoot.c_str(), TestClock);
+		// The record's time is the second reading of the clock.
+		BMessage expected(event);
+		expected.AddInt32(kIMTimeField, (int32)sClockTimes[1]);
+		return expected;
+	}
+
+	std::string StoredName(const entry_ref& contact)
+	{
+		int32 length = 0;
+		char* value = ReadAttribute(BNode(&contact), kLogFolderAttribute, &length);
+		std::string name = value != NULL ? std::string(value, length) : "";
+		free(value);
+		return name;
+	}
+
+	void StoreName(const entry_ref& contact, const std::string& name)
+	{
+		ASSERT_EQ(WriteAttribute(BNode(&contact), kLogFolderAttribute, name.data(), name.size(),
+								 B_STRING_TYPE),
+				  (int32)name.size());
+	}
+
+	std::string DayFile(const std::string& folder)
+	{
+		return fRoot + folder + "/" + DayName(sClockTimes[0]);
+	}
+
+	std::string fRoot;
+	std::string fPeople;
+	entry_ref fAnn;
+};
+
+TEST_F(LogStoreTest, FirstEventOfAContact)
+{
+	mode_t savedMask = umask(0);
+	BMessage expected = Append(Event(fAnn, kIMMessageReceived), fAnn);
+	umask(savedMask);
+
+	// A fresh name: the time piece, "_", the random piece; stored as text without a NUL.
+	std::string name = StoredName(fAnn);
+	EXPECT_TRUE(std::regex_match(name, std::regex("1718000000_[0-9]+"))) << name;
+	attr_info info;
+	ASSERT_EQ(BNode(&fAnn).GetAttrInfo(kLogFolderAttribute, &info), B_OK);
+	EXPECT_EQ(info.type, (uint32)B_STRING_TYPE);
+	EXPECT_EQ(info.size, (off_t)name.size());
+
+	EXPECT_EQ(FolderEntries(fRoot), std::vector<std::string>{name});
+	EXPECT_EQ(FolderEntries(fRoot + name), std::vector<std::string>{DayName(1718000000)});
+	EXPECT_EQ(test::ReadFile(DayFile(name)), Flattened(expected));
+
+	// Chat logs are private, whatever the umask.
+	EXPECT_EQ(Mode(fRoot), 0700u);
+	EXPECT_EQ(Mode(fRoot + name), 0700u);
+	EXPECT_EQ(Mode(DayFile(name)), 0600u);
+}
+
+TEST_F(LogStoreTest, LaterEventsFollowInTheSameFile)
+{
+	BMessage first = Append(Event(fAnn, kIMMessageReceived, "hi"), fAnn);
+	std::string name = StoredName(fAnn);
+	SetClock(1718000100, 1718000101);
+	BMessage second = Append(Event(fAnn, kIMMessageSent, "hello back"), fAnn);
+	BMessage third = Append(Event(fAnn, kIMStatusChanged), fAnn);
+
+	EXPECT_EQ(StoredName(fAnn), name);
+	EXPECT_EQ(FolderEntries(fRoot + name).size(), 1u);
+	bool clean = false;
+	std::vector<BMessage> records = ReadRecords(DayFile(name), &clean);
+	ASSERT_EQ(records.size(), 3u);
+	EXPECT_TRUE(clean);
+	EXPECT_EQ(Flattened(records[0]), Flattened(first));
+	EXPECT_EQ(Flattened(records[1]), Flattened(second));
+	EXPECT_EQ(Flattened(records[2]), Flattened(third));
+}
+
+// The stored value is read by its length and cut at a NUL: with or without a terminator,
+// and with bytes after one, it names the same folder.
+TEST_F(LogStoreTest, StoredNameWithAndWithoutNulNamesTheSameFolder)
+{
+	const std::string values[] = {"contact_7", std::string("contact_7\0", 10),
+								  std::string("contact_7\0junk/..", 17)};
+	for (const std::string& value : values) {
+		StoreName(fAnn, value);
+		Append(Event(fAnn, kIMMessageReceived), fAnn);
+	}
+	EXPECT_EQ(FolderEntries(fRoot), std::vector<std::string>{"contact_7"});
+	EXPECT_EQ(ReadRecords(DayFile("contact_7")).size(), 3u);
+}
+
+TEST_F(LogStoreTest, NameLeadingOutOfTheStoreLogsNothing)
+{
+	std::filesystem::create_directories(fRoot);
+	const char* names[] = {"..", ".", "../x", "a/b", "/abs"};
+	for (const char* name : names) {
+		SCOPED_TRACE(name);
+		StoreName(fAnn, name);
+		Append(Event(fAnn, kIMMessageReceived), fAnn);
+		EXPECT_EQ(StoredName(fAnn), name);
+		EXPECT_TRUE(FolderEntries(fRoot).empty());
+		// Nothing beside the store root either.
+		EXPECT_EQ(FolderEntries(fRoot + ".."), std::vector<std::string>{"binlog"});
+	}
+}
+
+TEST_F(LogStoreTest, ExistingCandidateFolderIsPassedOver)
+{
+	srand(42);
+	int taken = rand() % 32413421;
+	int next = rand() % 32413421;
+	ASSERT_NE(taken, next);
+	std::string takenName = "1718000000_" + std::to_string(taken);
+	std::filesystem::create_directories(fRoot + takenName);
+
+	srand(42);
+	Append(Event(fAnn, kIMMessageReceived), fAnn);
+
+	std::string name = StoredName(fAnn);
+	EXPECT_EQ(name, "1718000000_" + std::to_string(next));
+	EXPECT_TRUE(FolderEntries(fRoot + takenName).empty());
+	EXPECT_EQ(ReadRecords(DayFile(name)).size(), 1u);
+}
+
+TEST_F(LogStoreTest, RemovedStoreRootIsMadeAgain)
+{
+	Append(Event(fAnn, kIMMessageReceived), fAnn);
+	std::string annFolder = StoredName(fAnn);
+	std::filesystem::remove_all(fRoot);
+
+	entry_ref bob = MakePerson("Bob");
+	Append(Event(bob, kIMMessageReceived), bob);
+	Append(Event(fAnn, kIMMessageSent), fAnn);
+
+	EXPECT_EQ(Mode(fRoot), 0700u);
+	EXPECT_EQ(StoredName(fAnn), annFolder);
+	EXPECT_EQ(ReadRecords(DayFile(annFolder)).size(), 1u);
+	EXPECT_EQ(ReadRecords(DayFile(StoredName(bob))).size(), 1u);
+}
+
+// The People file is gone, so the name cannot be recorded: this event is still logged, and
+// the next one chooses another folder.
+TEST_F(LogStoreTest, NameThatCannotBeRecordedStillServesTheEvent)
+{
+	entry_ref gone = MakePerson("Gone");
+	unlink((fPeople + "/Gone").c_str());
+
+	Append(Event(gone, kIMMessageReceived), gone);
+	srand(7);
+	Append(Event(gone, kIMMessageReceived), gone);
+
+	std::vector<std::string> folders = FolderEntries(fRoot);
+	ASSERT_EQ(folders.size(), 2u);
+	for (const std::string& folder : folders)
+		EXPECT_EQ(ReadRecords(DayFile(folder)).size(), 1u);
+}
+
+// The two clock readings fall on either side of local midnight: the record stands in the
+// earlier day's file with a "time_t" of the next day.
+TEST_F(LogStoreTest, RecordWrittenAcrossLocalMidnight)
+{
+	std::string savedZone = getenv("TZ") != NULL ? getenv("TZ") : "";
+	bool hadZone = getenv("TZ") != NULL;
+	setenv("TZ", "EST5", 1);
+	tzset();
+
+	// 2024-03-09 23:59:59 in EST5 is 2024-03-10 04:59:59 UTC.
+	struct tm utc = {};
+	utc.tm_year = 124;
+	utc.tm_mon = 2;
+	utc.tm_mday = 10;
+	utc.tm_hour = 4;
+	utc.tm_min = 59;
+	utc.tm_sec = 59;
+	time_t beforeMidnight = timegm(&utc);
+	SetClock(beforeMidnight, beforeMidnight + 1);
+	BMessage expected = Append(Event(fAnn, kIMMessageReceived), fAnn);
+	std::string name = StoredName(fAnn);
+	std::string dayFile = fRoot + name + "/20240309.binlog";
+	std::string nextDay = DayName(beforeMidnight + 1);
+
+	if (hadZone)
+		setenv("TZ", savedZone.c_str(), 1);
+	else
+		unsetenv("TZ");
+	tzset();
+
+	EXPECT_EQ(nextDay, "20240310.binlog");
+	EXPECT_EQ(FolderEntries(fRoot + name), std::vector<std::string>{"20240309.binlog"});
+	std::vector<BMessage> records = ReadRecords(dayFile);
+	ASSERT_EQ(records.size(), 1u);
+	int32 recordTime = 0;
+	EXPECT_EQ(records[0].FindInt32(kIMTimeField, &recordTime), B_OK);
+	EXPECT_EQ(recordTime, (int32)(beforeMidnight + 1));
+	EXPECT_EQ(Flattened(records[0]), Flattened(expected));
+}
+
+// A write that stops part way (the file may grow no further) is cut back: the records before
+// it stay readable to the end, and the next record follows them directly.
+TEST_F(LogStoreTest, ShortWriteLeavesNoTornRecord)
+{
+	BMessage first = Append(Event(fAnn, kIMMessageReceived, "first"), fAnn);
+	std::string dayFile = DayFile(StoredName(fAnn));
+	off_t sizeBefore = test::ReadFile(dayFile).size();
+
+	struct rlimit saved;
+	ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+	struct rlimit limit = saved;
+	limit.rlim_cur = sizeBefore + 16;
+	sighandler_t savedHandler = signal(SIGXFSZ, SIG_IGN);
+	ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+	Append(Event(fAnn, kIMMessageReceived, "a record cut after sixteen bytes"), fAnn);
+	setrlimit(RLIMIT_FSIZE, &saved);
+	signal(SIGXFSZ, savedHandler);
+
+	EXPECT_EQ((off_t)test::ReadFile(dayFile).size(), sizeBefore);
+	BMessage third = Append(Event(fAnn, kIMMessageSent, "third"), fAnn);
+	bool clean = false;
+	std::vector<BMessage> records = ReadRecords(dayFile, &clean);
+	EXPECT_TRUE(clean);
+	ASSERT_EQ(records.size(), 2u);
+	EXPECT_EQ(Flattened(records[0]), Flattened(first));
+	EXPECT_EQ(Flattened(records[1]), Flattened(third));
+}
+
+// A full disk: a small file system for the contact's folder fills up part way through a
+// record. Needs the right to mount, as the CI's root has.
+TEST_F(LogStoreTest, FullDiskLeavesNoTornRecord)
+{
+	std::string folder = fRoot + "full";
+	std::filesystem::create_directories(folder);
+	if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4k,mode=0700") != 0)
+		GTEST_SKIP() << "cannot mount a small file system here: " << strerror(errno);
+	struct Unmount
+	{
+		std::string path;
+		~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+	} unmount{folder};
+	StoreName(fAnn, "full");
+
+	std::string text(1000, 'x');
+	std::vector<std::string> written;
+	for (int i = 0; i < 6; i++)
+		written.push_back(Flattened(Append(Event(fAnn, kIMMessageReceived, text.c_str()), fAnn)));
+
+	bool clean = false;
+	std::vector<BMessage> records = ReadRecords(DayFile("full"), &clean);
+	std::string content = test::ReadFile(DayFile("full"));
+
+	// Some records fit, the rest were refused whole.
+	EXPECT_TRUE(clean);
+	ASSERT_GT(records.size(), 0u);
+	ASSERT_LT(records.size(), written.size());
+	std::string expected;
+	for (size_t i = 0; i < records.size(); i++)
+		expected += written[i];
+	EXPECT_EQ(content.size(), expected.size());
+	EXPECT_TRUE(content == expected) << "the day file holds other bytes than the records";
+}
+
+} // namespace
