@@ -82,23 +82,17 @@ OpenDayFile(BFile& file, const BString& folder, const char* dayName)
 	return OpenPrivately(file, path);
 }
 
-// Writes the record with one write, so a failure can be undone: a torn record would hide every
-// later record of the day from the readers, who stop at the first one that does not unflatten.
+// BMessage::Flatten writes the record with one write, so a failed or short one can be undone:
+// a torn record would hide every later record of the day from the readers, who stop at the
+// first record that does not unflatten.
 static void
 WriteRecord(BFile& file, const BMessage& record)
 {
-	ssize_t size = record.FlattenedSize();
-	if (size <= 0)
-		return;
-	char* buffer = (char*)malloc(size);
-	if (buffer == NULL)
-		return;
 	off_t sizeBefore;
-	if (record.Flatten(buffer, size) == B_OK && file.GetSize(&sizeBefore) == B_OK) {
-		if (file.Write(buffer, size) != size)
-			file.SetSize(sizeBefore);
-	}
-	free(buffer);
+	if (file.GetSize(&sizeBefore) != B_OK)
+		return;
+	if (record.Flatten(&file) != B_OK)
+		file.SetSize(sizeBefore);
 }
 
 void
