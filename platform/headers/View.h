@@ -189,11 +189,15 @@ private:
 
 	BView* _Root();
 	void _Attach(BPrivate::ViewHost* host);
-	void _Detach();
+	void _Detach(bool runHooks);
 	void _ParentResized(float dx, float dy);
 	void _SetFrame(BRect frame);
 	void _InvalidateInParent(BRect parentRect);
+	void _InvalidateInWindow(BRect windowRect);
 	BPoint _WindowOffset() const;
+	// Runs a drawing call on a BPrivate::Painter: during Draw into the update, otherwise
+	// straight into the window's buffer.
+	template <typename Paint> void _Paint(const Paint& paint);
 
 	BView* fParent;
 	std::vector<BView*> fChildren;

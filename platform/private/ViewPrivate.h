@@ -16,6 +16,8 @@ class BWindow;
 
 namespace BPrivate {
 
+class PixelRegion;
+
 // A 32-bit buffer, bytes B, G, R, A per pixel; (0, 0) is the window's top-left pixel.
 struct RenderTarget
 {
@@ -83,6 +85,9 @@ public:
 	// For the tree dump: the class name (the most derived C++ class) and the text shown.
 	static std::string ClassName(const BView* view);
 	static const char* Text(const BView* view);
+
+	// The layer's own: erase and Draw one view within window pixels.
+	static void DrawOwn(BView* view, const PixelRegion& region, const RenderTarget& target);
 };
 
 } // namespace BPrivate
