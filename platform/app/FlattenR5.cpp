@@ -219,7 +219,8 @@ BMessage::_UnflattenR5(const uint8* data, size_t available, size_t* used)
 		replyPort = reader.Word();
 		replyToken = reader.Word();
 		replyTeam = reader.Word();
-		preferred = preferred || reader.Byte() != 0;
+		bool preferredFlag = reader.Byte() != 0;
+		preferred = preferred || preferredFlag;
 		replyFlags |= reader.Byte() != 0 ? BMessage::Private::kSourceWaiting : 0;
 		replyFlags |= reader.Byte() != 0 ? BMessage::Private::kReplyDone : 0;
 		replyFlags |= reader.Byte() != 0 ? BMessage::Private::kIsReply : 0;
@@ -230,8 +231,12 @@ BMessage::_UnflattenR5(const uint8* data, size_t available, size_t* used)
 		if (!reader.Has(1))
 			return B_BAD_DATA;
 		uint8 flags = reader.Byte();
-		if ((flags & kR5FieldValid) == 0)
+		// The end marker is the last byte the size counts.
+		if ((flags & kR5FieldValid) == 0) {
+			if (reader.position != reader.end)
+				return B_BAD_DATA;
 			break;
+		}
 		bool mini = (flags & kR5FieldMini) != 0;
 		bool single = (flags & kR5FieldSingle) != 0;
 		size_t numbers = 4 + (single ? 0 : (mini ? 1 : 4)) + (mini ? 1 : 4) + 1;
