@@ -1,0 +1,828 @@
+// BWindow: a looper that owns a view tree, a pixel buffer and its place on the display.
+#include <Window.h>
+
+#include <Application.h>
+#include <Button.h>
+#include <Message.h>
+#include <Roster.h>
+#include <View.h>
+
+#include <math.h>
+
+#include <vector>
+
+#include "display/Display.h"
+#include "Inspector.h"
+#include "InspectProtocol.h"
+#include "ViewPrivate.h"
+#include "WindowList.h"
+
+using BPrivate::Display;
+using BPrivate::DisplayEvent;
+using BPrivate::DisplayRect;
+using BPrivate::ViewAccess;
+
+namespace {
+
+// Input and window-system news on their way from the display to the window's thread.
+const uint32 kDisplayEventMessage = 'bWde';
+// The coalesced request to draw what is invalid.
+const uint32 kUpdateMessage = '_UPD';
+
+DisplayRect
+ToDisplay(BRect rect)
+{
+	return DisplayRect{int32(floorf(rect.left)), int32(floorf(rect.top)), int32(floorf(rect.right)),
+					   int32(floorf(rect.bottom))};
+}
+
+BRect
+Rounded(BRect rect)
+{
+	return BRect(roundf(rect.left), roundf(rect.top), roundf(rect.right), roundf(rect.bottom));
+}
+
+bool
+BackgroundApp()
+{
+	if (be_app == NULL)
+		return false;
+	app_info info;
+	return be_app->GetAppInfo(&info) == B_OK && (info.flags & B_BACKGROUND_APP) != 0;
+}
+
+} // namespace
+
+namespace BPrivate {
+
+// What the view tree asks of its window, and the buffer it draws into.
+class WindowHost : public ViewHost
+{
+public:
+	WindowHost(BWindow* window) : fWindow(window) {}
+
+	BWindow* HostWindow() override { return fWindow; }
+	BLooper* HostLooper() override { return fWindow; }
+	void UpdateNeeded() override { fWindow->_UpdateNeeded(); }
+	RenderTarget* DirectTarget() override { return &fTarget; }
+	void DirectDrawn(BRect windowRect) override { fWindow->_ContentChanged(windowRect); }
+	BPoint ScreenOrigin() override { return fWindow->fFrame.LeftTop(); }
+	BView* FocusView() override { return fWindow->fFocus; }
+	void SetFocusView(BView* view) override { fWindow->fFocus = view; }
+	void ViewDetached(BView* view) override { fWindow->_ViewDetached(view); }
+	void GetMouse(BPoint* where, uint32* buttons) override
+	{
+		if (where != NULL)
+			*where = fWindow->fMouseWhere;
+		if (buttons != NULL)
+			*buttons = fWindow->fMouseButtons;
+	}
+
+	// Keeps what was drawn where it still fits; the rest is white until it is drawn.
+	void Resize(int32 width, int32 height)
+	{
+		if (width == fTarget.width && height == fTarget.height)
+			return;
+		std::vector<uint32> pixels(size_t(width) * height, 0xffffffff);
+		for (int32 y = 0; y < std::min(height, fTarget.height); y++) {
+			std::copy(fPixels.begin() + size_t(y) * fTarget.width,
+					  fPixels.begin() + size_t(y) * fTarget.width + std::min(width, fTarget.width),
+					  pixels.begin() + size_t(y) * width);
+		}
+		fPixels.swap(pixels);
+		fTarget.bits = (uint8*)fPixels.data();
+		fTarget.width = width;
+		fTarget.height = height;
+		fTarget.bytesPerRow = width * 4;
+	}
+
+	const RenderTarget& Target() const { return fTarget; }
+
+private:
+	BWindow* fWindow;
+	std::vector<uint32> fPixels;
+	RenderTarget fTarget = {NULL, 0, 0, 0};
+};
+
+} // namespace BPrivate
+
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
+	: BLooper(title), fTopView(NULL), fTitle(title), fType(type), fFlags(flags),
+	  fWorkspaces(workspace), fFrame(Rounded(frame)), fShowLevel(1), fThreadStarted(false),
+	  fActive(false), fUpdatePending(false), fUpdatesDisabled(0), fFocus(NULL), fMouseView(NULL),
+	  fMouseButtons(0), fDefaultButton(NULL), fDisplayHandle(-1),
+	  fHost(new BPrivate::WindowHost(this))
+{
+	Display& display = Display::Default();
+	if (fWorkspaces == B_CURRENT_WORKSPACE)
+		fWorkspaces = 1u << display.CurrentWorkspace();
+
+	fHost->Resize(Bounds().IntegerWidth() + 1, Bounds().IntegerHeight() + 1);
+	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	ViewAccess::Attach(fTopView, fHost);
+
+	BPrivate::DisplayWindowSpec spec;
+	spec.title = title != NULL ? title : "";
+	spec.frame = ToDisplay(fFrame);
+	spec.type = type;
+	spec.flags = flags;
+	spec.workspaces = fWorkspaces;
+	spec.backgroundApp = BackgroundApp();
+	// Called by the display's thread: only posts, so it never waits on this window.
+	fDisplayHandle = display.AddWindow(spec, [this](const DisplayEvent& event) {
+		BMessage message(kDisplayEventMessage);
+		message.AddInt32("kind", event.kind);
+		message.AddFloat("x", event.x);
+		message.AddFloat("y", event.y);
+		message.AddInt32("buttons", event.buttons);
+		message.AddInt32("modifiers", event.modifiers);
+		message.AddInt32("clicks", event.clicks);
+		message.AddFloat("wheel_x", event.wheelX);
+		message.AddFloat("wheel_y", event.wheelY);
+		message.AddString("bytes", event.bytes.c_str());
+		message.AddInt32("key", event.key);
+		message.AddRect("frame", BRect(event.frame.left, event.frame.top, event.frame.right,
+									   event.frame.bottom));
+		message.AddInt32("workspace", event.workspace);
+		message.AddBool("active", event.active);
+		PostMessage(&message, this);
+	});
+	BPrivate::RegisterWindow(this, this);
+	BPrivate::InspectorAddWindow(fDisplayHandle, BMessenger(this));
+}
+
+BWindow::~BWindow()
+{
+	// First, so that no input is posted to a window on its way out.
+	Display::Default().RemoveWindow(fDisplayHandle);
+	BPrivate::InspectorRemoveWindow(fDisplayHandle);
+	BPrivate::UnregisterWindow(this);
+	ViewAccess::Detach(fTopView);
+	delete fTopView;
+	delete fHost;
+}
+
+void
+BWindow::Quit()
+{
+	BLooper::Quit();
+}
+
+void
+BWindow::AddChild(BView* child, BView* before)
+{
+	fTopView->AddChild(child, before);
+}
+
+bool
+BWindow::RemoveChild(BView* child)
+{
+	return fTopView->RemoveChild(child);
+}
+
+int32
+BWindow::CountChildren() const
+{
+	return fTopView->CountChildren();
+}
+
+BView*
+BWindow::ChildAt(int32 index) const
+{
+	return fTopView->ChildAt(index);
+}
+
+BView*
+BWindow::FindView(const char* name) const
+{
+	return fTopView->FindView(name);
+}
+
+BView*
+BWindow::FindView(BPoint point) const
+{
+	return ViewAccess::ViewAt(fTopView, point);
+}
+
+BView*
+BWindow::CurrentFocus() const
+{
+	return fFocus;
+}
+
+void
+BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	switch (message->what) {
+	case kDisplayEventMessage:
+		_HandleDisplayEvent(message);
+		return;
+	case kUpdateMessage:
+		fUpdatePending = false;
+		_Update();
+		return;
+	case B_WINDOW_MOVED:
+		if (handler == this) {
+			BPoint where;
+			if (message->FindPoint("where", &where) == B_OK)
+				FrameMoved(where);
+			return;
+		}
+		break;
+	case B_WINDOW_RESIZED:
+		if (handler == this) {
+			float width, height;
+			if (message->FindFloat("width", &width) == B_OK &&
+				message->FindFloat("height", &height) == B_OK)
+				FrameResized(width, height);
+			return;
+		}
+		break;
+	case B_WORKSPACE_ACTIVATED:
+		if (handler == this) {
+			int32 workspace;
+			bool active;
+			if (message->FindInt32("workspace", &workspace) == B_OK &&
+				message->FindBool("active", &active) == B_OK)
+				WorkspaceActivated(workspace, active);
+			return;
+		}
+		break;
+	case B_WORKSPACES_CHANGED:
+		if (handler == this) {
+			uint32 oldWorkspaces, newWorkspaces;
+			if (message->FindUInt32("old", &oldWorkspaces) == B_OK &&
+				message->FindUInt32("new", &newWorkspaces) == B_OK)
+				WorkspacesChanged(oldWorkspaces, newWorkspaces);
+			return;
+		}
+		break;
+	case B_VIEW_MOVED:
+	case B_VIEW_RESIZED:
+		if (BView* view = dynamic_cast<BView*>(handler)) {
+			ViewAccess::FrameEvent(view, message);
+			return;
+		}
+		break;
+	case B_KEY_DOWN:
+	case B_KEY_UP: {
+		// Enter clicks the default button, whoever has the focus.
+		const char* bytes;
+		if (fDefaultButton != NULL && handler != fDefaultButton &&
+			message->FindString("bytes", &bytes) == B_OK && bytes[0] == B_ENTER &&
+			bytes[1] == '\0' && fDefaultButton->IsEnabled() && !fDefaultButton->IsHidden()) {
+			BLooper::DispatchMessage(message, fDefaultButton);
+			return;
+		}
+		break;
+	}
+	case BPrivate::kWindowTree:
+		_AnswerTree(message);
+		return;
+	case BPrivate::kWindowSync: {
+		_Update();
+		BMessage reply(B_REPLY);
+		reply.AddInt32("error", B_OK);
+		message->SendReply(&reply);
+		return;
+	}
+	}
+	BLooper::DispatchMessage(message, handler);
+}
+
+void
+BWindow::MessageReceived(BMessage* message)
+{
+	BLooper::MessageReceived(message);
+}
+
+bool
+BWindow::QuitRequested()
+{
+	return true;
+}
+
+void
+BWindow::FrameMoved(BPoint newPosition)
+{
+}
+
+void
+BWindow::FrameResized(float newWidth, float newHeight)
+{
+}
+
+void
+BWindow::WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces)
+{
+}
+
+void
+BWindow::WorkspaceActivated(int32 workspace, bool active)
+{
+}
+
+void
+BWindow::WindowActivated(bool active)
+{
+}
+
+void
+BWindow::Show()
+{
+	bool wasHidden = IsHidden();
+	fShowLevel--;
+	if (wasHidden && !IsHidden()) {
+		// The first picture is ready before the window appears.
+		_Update();
+		Display::Default().SetShown(fDisplayHandle, true);
+	}
+	if (!fThreadStarted) {
+		fThreadStarted = true;
+		Run();
+	}
+}
+
+void
+BWindow::Hide()
+{
+	fShowLevel++;
+	if (fShowLevel == 1)
+		Display::Default().SetShown(fDisplayHandle, false);
+}
+
+bool
+BWindow::IsHidden() const
+{
+	return fShowLevel > 0;
+}
+
+void
+BWindow::Activate(bool active)
+{
+	if (active && !IsHidden())
+		Display::Default().Activate(fDisplayHandle);
+}
+
+bool
+BWindow::IsActive() const
+{
+	return fActive;
+}
+
+void
+BWindow::MoveBy(float dx, float dy)
+{
+	MoveTo(fFrame.left + dx, fFrame.top + dy);
+}
+
+void
+BWindow::MoveTo(BPoint point)
+{
+	MoveTo(point.x, point.y);
+}
+
+void
+BWindow::MoveTo(float x, float y)
+{
+	BRect frame = fFrame;
+	frame.OffsetTo(roundf(x), roundf(y));
+	_SetFrame(frame, false);
+}
+
+void
+BWindow::ResizeBy(float dx, float dy)
+{
+	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+}
+
+void
+BWindow::ResizeTo(float width, float height)
+{
+	BRect frame = fFrame;
+	frame.right = frame.left + std::max(0.0f, roundf(width));
+	frame.bottom = frame.top + std::max(0.0f, roundf(height));
+	_SetFrame(frame, false);
+}
+
+BRect
+BWindow::Bounds() const
+{
+	return BRect(0, 0, fFrame.Width(), fFrame.Height());
+}
+
+BRect
+BWindow::Frame() const
+{
+	return fFrame;
+}
+
+void
+BWindow::ConvertToScreen(BPoint* point) const
+{
+	*point += fFrame.LeftTop();
+}
+
+BPoint
+BWindow::ConvertToScreen(BPoint point) const
+{
+	return point + fFrame.LeftTop();
+}
+
+void
+BWindow::ConvertFromScreen(BPoint* point) const
+{
+	*point -= fFrame.LeftTop();
+}
+
+BPoint
+BWindow::ConvertFromScreen(BPoint point) const
+{
+	return point - fFrame.LeftTop();
+}
+
+void
+BWindow::ConvertToScreen(BRect* rect) const
+{
+	rect->OffsetBy(fFrame.LeftTop());
+}
+
+BRect
+BWindow::ConvertToScreen(BRect rect) const
+{
+	return rect.OffsetByCopy(fFrame.left, fFrame.top);
+}
+
+void
+BWindow::ConvertFromScreen(BRect* rect) const
+{
+	rect->OffsetBy(-fFrame.LeftTop());
+}
+
+BRect
+BWindow::ConvertFromScreen(BRect rect) const
+{
+	return rect.OffsetByCopy(-fFrame.left, -fFrame.top);
+}
+
+const char*
+BWindow::Title() const
+{
+	return fTitle.String();
+}
+
+void
+BWindow::SetTitle(const char* title)
+{
+	fTitle = title;
+	Display::Default().SetTitle(fDisplayHandle, fTitle.String());
+}
+
+status_t
+BWindow::SetFlags(uint32 flags)
+{
+	fFlags = flags;
+	Display::Default().SetFlags(fDisplayHandle, flags);
+	return B_OK;
+}
+
+uint32
+BWindow::Workspaces() const
+{
+	return fWorkspaces;
+}
+
+void
+BWindow::SetWorkspaces(uint32 workspaces)
+{
+	Display& display = Display::Default();
+	if (workspaces == B_CURRENT_WORKSPACE)
+		workspaces = 1u << display.CurrentWorkspace();
+	if (workspaces == fWorkspaces)
+		return;
+	BMessage changed(B_WORKSPACES_CHANGED);
+	changed.AddInt64("when", system_time());
+	changed.AddUInt32("old", fWorkspaces);
+	changed.AddUInt32("new", workspaces);
+	fWorkspaces = workspaces;
+	display.SetWorkspaces(fDisplayHandle, workspaces);
+	PostMessage(&changed, this);
+}
+
+void
+BWindow::UpdateIfNeeded()
+{
+	if (IsLocked())
+		_Update();
+}
+
+bool
+BWindow::NeedsUpdate() const
+{
+	return ViewAccess::NeedsUpdate(fTopView);
+}
+
+void
+BWindow::DisableUpdates()
+{
+	fUpdatesDisabled++;
+}
+
+void
+BWindow::EnableUpdates()
+{
+	if (fUpdatesDisabled > 0 && --fUpdatesDisabled == 0 && NeedsUpdate())
+		_UpdateNeeded();
+}
+
+void
+BWindow::Flush() const
+{
+}
+
+void
+BWindow::Sync() const
+{
+}
+
+void
+BWindow::SetDefaultButton(BButton* button)
+{
+	if (button == fDefaultButton)
+		return;
+	BButton* old = fDefaultButton;
+	fDefaultButton = button;
+	if (old != NULL)
+		old->MakeDefault(false);
+	if (button != NULL)
+		button->MakeDefault(true);
+}
+
+BButton*
+BWindow::DefaultButton() const
+{
+	return fDefaultButton;
+}
+
+void
+BWindow::_UpdateNeeded()
+{
+	if (fUpdatePending || fUpdatesDisabled > 0)
+		return;
+	fUpdatePending = true;
+	BMessage update(kUpdateMessage);
+	PostMessage(&update, this);
+}
+
+void
+BWindow::_Update()
+{
+	if (fUpdatesDisabled > 0 || !ViewAccess::NeedsUpdate(fTopView))
+		return;
+	BRect dirty = ViewAccess::DirtyBounds(fTopView);
+	ViewAccess::Update(fTopView, fHost->Target());
+	_ContentChanged(dirty);
+}
+
+void
+BWindow::_ContentChanged(BRect windowRect)
+{
+	const BPrivate::RenderTarget& target = fHost->Target();
+	Display::Default().ContentChanged(fDisplayHandle, (const uint32*)target.bits, target.width,
+									  target.height, target.bytesPerRow, ToDisplay(windowRect));
+}
+
+void
+BWindow::_ViewDetached(BView* view)
+{
+	if (fFocus == view)
+		fFocus = NULL;
+	if (fMouseView == view)
+		fMouseView = NULL;
+	if ((BView*)fDefaultButton == view)
+		fDefaultButton = NULL;
+}
+
+void
+BWindow::_SetFrame(BRect frame, bool fromDisplay)
+{
+	BRect old = fFrame;
+	if (frame == old)
+		return;
+	fFrame = frame;
+	if (!fromDisplay)
+		Display::Default().SetFrame(fDisplayHandle, ToDisplay(frame));
+	if (frame.LeftTop() != old.LeftTop()) {
+		BMessage moved(B_WINDOW_MOVED);
+		moved.AddInt64("when", system_time());
+		moved.AddPoint("where", frame.LeftTop());
+		PostMessage(&moved, this);
+	}
+	if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
+		_ResizeTopView();
+		BMessage resized(B_WINDOW_RESIZED);
+		resized.AddInt64("when", system_time());
+		resized.AddFloat("width", frame.Width());
+		resized.AddFloat("height", frame.Height());
+		PostMessage(&resized, this);
+	}
+}
+
+void
+BWindow::_ResizeTopView()
+{
+	BRect bounds = Bounds();
+	fHost->Resize(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1);
+	fTopView->ResizeTo(bounds.Width(), bounds.Height());
+	// The display learns the new size now; the exposed part follows with the update.
+	_ContentChanged(bounds);
+}
+
+void
+BWindow::_Activated(bool active)
+{
+	if (active == fActive)
+		return;
+	fActive = active;
+	WindowActivated(active);
+	std::vector<BView*> views(1, fTopView);
+	while (!views.empty()) {
+		BView* view = views.back();
+		views.pop_back();
+		if (view != fTopView)
+			view->WindowActivated(active);
+		for (int32 i = view->CountChildren() - 1; i >= 0; i--)
+			views.push_back(view->ChildAt(i));
+	}
+}
+
+void
+BWindow::_HandleDisplayEvent(BMessage* event)
+{
+	int32 kind = event->GetInt32("kind", -1);
+	switch (kind) {
+	case DisplayEvent::kMouseDown:
+		_MouseEvent(event, B_MOUSE_DOWN);
+		break;
+	case DisplayEvent::kMouseUp:
+		_MouseEvent(event, B_MOUSE_UP);
+		break;
+	case DisplayEvent::kMouseMoved:
+		_MouseEvent(event, B_MOUSE_MOVED);
+		break;
+	case DisplayEvent::kMouseWheel:
+		_MouseEvent(event, B_MOUSE_WHEEL_CHANGED);
+		break;
+	case DisplayEvent::kKeyDown:
+		_KeyEvent(event, B_KEY_DOWN);
+		break;
+	case DisplayEvent::kKeyUp:
+		_KeyEvent(event, B_KEY_UP);
+		break;
+	case DisplayEvent::kCloseRequested:
+		if (!(fFlags & B_NOT_CLOSABLE))
+			PostMessage(B_QUIT_REQUESTED);
+		break;
+	case DisplayEvent::kMoved:
+	case DisplayEvent::kResized: {
+		BRect frame;
+		if (event->FindRect("frame", &frame) == B_OK)
+			_SetFrame(frame, true);
+		break;
+	}
+	case DisplayEvent::kActivated:
+	case DisplayEvent::kDeactivated:
+		_Activated(kind == DisplayEvent::kActivated);
+		break;
+	case DisplayEvent::kWorkspaceActivated: {
+		BMessage activated(B_WORKSPACE_ACTIVATED);
+		activated.AddInt64("when", system_time());
+		activated.AddInt32("workspace", event->GetInt32("workspace", 0));
+		activated.AddBool("active", event->GetBool("active", false));
+		PostMessage(&activated, this);
+		break;
+	}
+	}
+}
+
+// The second half of input's road: the message that the target view receives, posted so
+// that the window's common filters and the view's own filters see it first.
+void
+BWindow::_MouseEvent(BMessage* event, uint32 what)
+{
+	BPoint where(event->GetFloat("x", 0), event->GetFloat("y", 0));
+	int32 buttons = event->GetInt32("buttons", 0);
+	int32 modifiers = event->GetInt32("modifiers", 0);
+	bigtime_t when = system_time();
+	if (what != B_MOUSE_WHEEL_CHANGED) {
+		fMouseWhere = where;
+		fMouseButtons = buttons;
+	}
+	BView* view = ViewAccess::ViewAt(fTopView, fMouseWhere);
+	if (view == NULL)
+		view = fTopView;
+
+	if (what == B_MOUSE_DOWN && !fActive && !(fFlags & B_AVOID_FOCUS))
+		Activate();
+
+	BMessage message(what);
+	message.AddInt64("when", when);
+	if (what == B_MOUSE_MOVED) {
+		// Leaving one view for another tells both.
+		if (fMouseView != NULL && fMouseView != view) {
+			BMessage exited(B_MOUSE_MOVED);
+			exited.AddInt64("when", when);
+			exited.AddPoint("where", where);
+			exited.AddPoint("be:view_where", ViewAccess::ConvertFromWindow(fMouseView, where));
+			exited.AddInt32("be:transit", B_EXITED_VIEW);
+			exited.AddInt32("buttons", buttons);
+			exited.AddInt32("modifiers", modifiers);
+			PostMessage(&exited, fMouseView);
+		}
+		message.AddPoint("where", where);
+		message.AddPoint("be:view_where", ViewAccess::ConvertFromWindow(view, where));
+		message.AddInt32("be:transit", fMouseView == view ? B_INSIDE_VIEW : B_ENTERED_VIEW);
+		fMouseView = view;
+	} else if (what == B_MOUSE_WHEEL_CHANGED) {
+		message.AddFloat("be:wheel_delta_x", event->GetFloat("wheel_x", 0));
+		message.AddFloat("be:wheel_delta_y", event->GetFloat("wheel_y", 0));
+	} else
+		message.AddPoint("where", ViewAccess::ConvertFromWindow(view, where));
+	message.AddInt32("modifiers", modifiers);
+	if (what != B_MOUSE_WHEEL_CHANGED)
+		message.AddInt32("buttons", buttons);
+	if (what == B_MOUSE_DOWN)
+		message.AddInt32("clicks", event->GetInt32("clicks", 1));
+	PostMessage(&message, view);
+}
+
+void
+BWindow::_KeyEvent(BMessage* event, uint32 what)
+{
+	const char* bytes = event->GetString("bytes", "");
+	if (bytes[0] == '\0')
+		return;
+	BMessage message(what);
+	message.AddInt64("when", system_time());
+	message.AddInt32("key", event->GetInt32("key", 0));
+	message.AddInt32("modifiers", event->GetInt32("modifiers", 0));
+	for (const char* byte = bytes; *byte != '\0'; byte++)
+		message.AddInt8("byte", int8(*byte));
+	message.AddString("bytes", bytes);
+	int32 rawChar = uint8(bytes[0]);
+	if (rawChar >= 'A' && rawChar <= 'Z')
+		rawChar += 'a' - 'A';
+	message.AddInt32("raw_char", rawChar);
+	if (fFocus != NULL)
+		PostMessage(&message, fFocus);
+	else
+		PostMessage(&message, this);
+}
+
+// One line per view below the top view, two spaces per level:
+// CLASS<TAB>NAME<TAB>LEFT,TOP,RIGHT,BOTTOM[<TAB>TEXT].
+void
+BWindow::_AnswerTree(BMessage* request)
+{
+	BMessage reply(B_REPLY);
+	struct Item
+	{
+		BView* view;
+		int32 depth;
+	};
+	std::vector<Item> stack;
+	for (int32 i = fTopView->CountChildren() - 1; i >= 0; i--)
+		stack.push_back({fTopView->ChildAt(i), 0});
+	while (!stack.empty()) {
+		Item item = stack.back();
+		stack.pop_back();
+		BRect frame = item.view->Frame();
+		BString line;
+		for (int32 i = 0; i < item.depth; i++)
+			line << "  ";
+		line << ViewAccess::ClassName(item.view).c_str() << "\t"
+			 << (item.view->Name() != NULL ? item.view->Name() : "") << "\t";
+		char numbers[96];
+		snprintf(numbers, sizeof(numbers), "%g,%g,%g,%g", frame.left, frame.top, frame.right,
+				 frame.bottom);
+		line << numbers;
+		if (const char* text = ViewAccess::Text(item.view)) {
+			line << "\t";
+			for (const char* c = text; *c != '\0'; c++) {
+				if (*c == '\n')
+					line << "\\n";
+				else if (*c == '\t')
+					line << "\\t";
+				else if (*c == '\\')
+					line << "\\\\";
+				else
+					line << *c;
+			}
+		}
+		reply.AddString("line", line);
+		for (int32 i = item.view->CountChildren() - 1; i >= 0; i--)
+			stack.push_back({item.view->ChildAt(i), item.depth + 1});
+	}
+	reply.AddInt32("error", B_OK);
+	request->SendReply(&reply);
+}

@@ -1,0 +1,445 @@
+// What both display back ends share: the windows' content, stacking, focus and workspace.
+#include "Display.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <time.h>
+
+#include <algorithm>
+
+namespace BPrivate {
+
+// The same clock in every process, so that stacking and focus compare across applications.
+static bigtime_t
+Now()
+{
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return bigtime_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+static Display*
+ChooseDisplay()
+{
+	const char* wanted = getenv("BE_DISPLAY");
+	bool sdl;
+	if (wanted != NULL && strcmp(wanted, "headless") == 0)
+		sdl = false;
+	else if (wanted != NULL && strcmp(wanted, "sdl") == 0)
+		sdl = true;
+	else {
+		if (wanted != NULL && wanted[0] != '\0')
+			fprintf(stderr, "BE_DISPLAY=%s is neither headless nor sdl; choosing by $DISPLAY\n",
+					wanted);
+		sdl = (getenv("DISPLAY") != NULL && getenv("DISPLAY")[0] != '\0') ||
+			  (getenv("WAYLAND_DISPLAY") != NULL && getenv("WAYLAND_DISPLAY")[0] != '\0');
+	}
+	if (sdl) {
+		if (Display* display = CreateSdlDisplay())
+			return display;
+		fprintf(stderr, "no window system answers; windows are drawn in memory only\n");
+	}
+	return CreateHeadlessDisplay();
+}
+
+Display&
+Display::Default()
+{
+	// Made once and kept to the end of the process: windows may outlive static destructors.
+	static Display* sDisplay = ChooseDisplay();
+	return *sDisplay;
+}
+
+Display::Display() = default;
+
+Display::~Display() = default;
+
+int32
+Display::AddWindow(const DisplayWindowSpec& spec, Sink sink)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	int32 handle = fNextHandle++;
+	Window& window = fWindows[handle];
+	window.spec = spec;
+	window.sink = std::move(sink);
+	fStack.push_back(handle);
+	NativeAdd(handle, window);
+	return handle;
+}
+
+void
+Display::RemoveWindow(int32 handle)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	if (fWindows.erase(handle) == 0)
+		return;
+	fStack.erase(std::remove(fStack.begin(), fStack.end(), handle), fStack.end());
+	NativeRemove(handle);
+	if (fFocused == handle) {
+		fFocused = -1;
+		if (!NativeFocus())
+			_FocusFront();
+	}
+}
+
+void
+Display::SetShown(int32 handle, bool shown)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	auto found = fWindows.find(handle);
+	if (found == fWindows.end() || found->second.shown == shown)
+		return;
+	Window& window = found->second;
+	window.shown = shown;
+	if (shown)
+		_Raise(handle);
+	if (window.spec.workspaces & (1u << fWorkspace))
+		NativeShow(handle, shown);
+	if (NativeFocus())
+		return;
+	if (shown && Visible(window) && !(window.spec.flags & kAvoidFocus))
+		_Focus(handle);
+	else if (!shown && fFocused == handle)
+		_FocusFront();
+}
+
+void
+Display::SetFrame(int32 handle, const DisplayRect& frame)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	auto found = fWindows.find(handle);
+	if (found == fWindows.end() || found->second.spec.frame == frame)
+		return;
+	found->second.spec.frame = frame;
+	NativeFrame(handle, frame);
+}
+
+void
+Display::SetTitle(int32 handle, const std::string& title)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	auto found = fWindows.find(handle);
+	if (found == fWindows.end())
+		return;
+	found->second.spec.title = title;
+	NativeTitle(handle, title);
+}
+
+void
+Display::SetWorkspaces(int32 handle, uint32 workspaces)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	auto found = fWindows.find(handle);
+	if (found == fWindows.end())
+		return;
+	Window& window = found->second;
+	bool wasVisible = Visible(window);
+	window.spec.workspaces = workspaces;
+	NativeWorkspaces(handle, workspaces);
+	if (wasVisible != Visible(window))
+		_VisibilityChanged(handle, window);
+}
+
+void
+Display::SetFlags(int32 handle, uint32 flags)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	auto found = fWindows.find(handle);
+	if (found != fWindows.end())
+		found->second.spec.flags = flags;
+}
+
+void
+Display::Activate(int32 handle)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	auto found = fWindows.find(handle);
+	if (found == fWindows.end())
+		return;
+	_Raise(handle);
+	if (NativeFocus()) {
+		if (!(found->second.spec.flags & kAvoidFocus))
+			NativeActivate(handle);
+		return;
+	}
+	if (Visible(found->second) && !(found->second.spec.flags & kAvoidFocus))
+		_Focus(handle);
+}
+
+void
+Display::ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 height,
+						int32 bytesPerRow, const DisplayRect& dirty)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	auto found = fWindows.find(handle);
+	if (found == fWindows.end() || width <= 0 || height <= 0)
+		return;
+	DisplayImage& content = found->second.content;
+	DisplayRect area = dirty;
+	if (content.width != width || content.height != height) {
+		content.width = width;
+		content.height = height;
+		content.pixels.assign(size_t(width) * height, kDesktopColor);
+		area = DisplayRect{0, 0, width - 1, height - 1};
+	}
+	area.left = std::max(area.left, 0);
+	area.top = std::max(area.top, 0);
+	area.right = std::min(area.right, width - 1);
+	area.bottom = std::min(area.bottom, height - 1);
+	for (int32 y = area.top; y <= area.bottom; y++) {
+		const uint32* row = (const uint32*)((const uint8*)pixels + size_t(y) * bytesPerRow);
+		std::copy(row + area.left, row + area.right + 1,
+				  content.pixels.begin() + size_t(y) * width + area.left);
+	}
+	if (area.left <= area.right && area.top <= area.bottom)
+		NativeContent(handle);
+}
+
+std::vector<DisplayWindowInfo>
+Display::Windows()
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	std::vector<DisplayWindowInfo> infos;
+	for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
+		const Window& window = fWindows[*it];
+		infos.push_back({*it, window.spec.title, window.spec.frame, window.shown, *it == fFocused,
+						 window.spec.workspaces, window.raised, window.focusedSince});
+	}
+	return infos;
+}
+
+bool
+Display::Content(int32 handle, DisplayImage& image)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	auto found = fWindows.find(handle);
+	if (found == fWindows.end())
+		return false;
+	image = found->second.content;
+	return true;
+}
+
+DisplayImage
+Display::ComposeScreen()
+{
+	DisplayRect screen = ScreenFrame();
+	DisplayImage image;
+	image.width = screen.Width();
+	image.height = screen.Height();
+	image.pixels.assign(size_t(image.width) * image.height, kDesktopColor);
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	for (int32 handle : fStack) {
+		const Window& window = fWindows[handle];
+		if (Visible(window))
+			ComposeInto(image, screen, window.spec.frame, window.content);
+	}
+	return image;
+}
+
+int32
+Display::WindowAt(int32 x, int32 y)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
+		const Window& window = fWindows[*it];
+		if (Visible(window) && window.spec.frame.Contains(x, y))
+			return *it;
+	}
+	return -1;
+}
+
+int32
+Display::FocusedWindow()
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	return fFocused;
+}
+
+int32
+Display::CurrentWorkspace()
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	return fWorkspace;
+}
+
+int32
+Display::SetCurrentWorkspace(int32 workspace)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	int32 previous = fWorkspace;
+	if (workspace == previous || workspace < 0 || workspace > 31)
+		return previous;
+	std::map<int32, bool> before;
+	for (auto& [handle, window] : fWindows)
+		before[handle] = Visible(window);
+	fWorkspace = workspace;
+	for (auto& [handle, window] : fWindows) {
+		if (before[handle] != Visible(window))
+			_VisibilityChanged(handle, window);
+	}
+	DisplayEvent event;
+	event.kind = DisplayEvent::kWorkspaceActivated;
+	for (auto& [handle, window] : fWindows) {
+		if (window.spec.workspaces & (1u << previous)) {
+			event.workspace = previous;
+			event.active = false;
+			_DeliverLocked(handle, event);
+		}
+		if (window.spec.workspaces & (1u << workspace)) {
+			event.workspace = workspace;
+			event.active = true;
+			_DeliverLocked(handle, event);
+		}
+	}
+	return previous;
+}
+
+void
+Display::Deliver(int32 handle, const DisplayEvent& event)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	_DeliverLocked(handle, event);
+}
+
+void
+Display::WindowSystemFrame(int32 handle, const DisplayRect& frame)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	auto found = fWindows.find(handle);
+	if (found == fWindows.end())
+		return;
+	DisplayRect old = found->second.spec.frame;
+	if (old == frame)
+		return;
+	found->second.spec.frame = frame;
+	DisplayEvent event;
+	event.frame = frame;
+	if (old.left != frame.left || old.top != frame.top) {
+		event.kind = DisplayEvent::kMoved;
+		_DeliverLocked(handle, event);
+	}
+	if (old.Width() != frame.Width() || old.Height() != frame.Height()) {
+		event.kind = DisplayEvent::kResized;
+		_DeliverLocked(handle, event);
+	}
+}
+
+void
+Display::WindowSystemFocus(int32 handle, bool focused)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	if (focused)
+		_Focus(handle);
+	else if (fFocused == handle)
+		_Focus(-1);
+}
+
+bool
+Display::Visible(const Window& window) const
+{
+	return window.shown && (window.spec.workspaces & (1u << fWorkspace)) != 0;
+}
+
+void
+Display::_VisibilityChanged(int32 handle, const Window& window)
+{
+	bool visible = Visible(window);
+	NativeShow(handle, visible);
+	if (NativeFocus())
+		return;
+	if (!visible && fFocused == handle)
+		_FocusFront();
+	else if (visible && fFocused < 0 && !(window.spec.flags & kAvoidFocus))
+		_Focus(handle);
+}
+
+void
+Display::_Raise(int32 handle)
+{
+	fStack.erase(std::remove(fStack.begin(), fStack.end(), handle), fStack.end());
+	fStack.push_back(handle);
+	fWindows[handle].raised = Now();
+	NativeRaise(handle);
+}
+
+void
+Display::_Focus(int32 handle)
+{
+	if (handle == fFocused)
+		return;
+	int32 old = fFocused;
+	fFocused = handle;
+	if (handle >= 0)
+		fWindows[handle].focusedSince = Now();
+	DisplayEvent event;
+	if (old >= 0) {
+		event.kind = DisplayEvent::kDeactivated;
+		_DeliverLocked(old, event);
+	}
+	if (handle >= 0) {
+		event.kind = DisplayEvent::kActivated;
+		_DeliverLocked(handle, event);
+	}
+}
+
+void
+Display::_FocusFront()
+{
+	for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
+		const Window& window = fWindows[*it];
+		if (Visible(window) && !(window.spec.flags & kAvoidFocus)) {
+			_Focus(*it);
+			return;
+		}
+	}
+	_Focus(-1);
+}
+
+void
+Display::_DeliverLocked(int32 handle, const DisplayEvent& event)
+{
+	auto found = fWindows.find(handle);
+	if (found != fWindows.end() && found->second.sink)
+		found->second.sink(event);
+}
+
+void
+ComposeInto(DisplayImage& image, const DisplayRect& screen, const DisplayRect& frame,
+			const DisplayImage& content)
+{
+	int32 width = std::min(frame.Width(), content.width);
+	int32 height = std::min(frame.Height(), content.height);
+	for (int32 y = 0; y < height; y++) {
+		int32 sy = frame.top + y - screen.top;
+		if (sy < 0 || sy >= image.height)
+			continue;
+		for (int32 x = 0; x < width; x++) {
+			int32 sx = frame.left + x - screen.left;
+			if (sx >= 0 && sx < image.width)
+				image.pixels[size_t(sy) * image.width + sx] =
+					content.pixels[size_t(y) * content.width + x] | 0xff000000;
+		}
+	}
+}
+
+bool
+ParseScreenSize(const char* text, int32& width, int32& height)
+{
+	if (text == NULL)
+		return false;
+	char* end;
+	long w = strtol(text, &end, 10);
+	if (end == text || (*end != 'x' && *end != 'X'))
+		return false;
+	const char* rest = end + 1;
+	long h = strtol(rest, &end, 10);
+	if (end == rest || *end != '\0' || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+		return false;
+	width = int32(w);
+	height = int32(h);
+	return true;
+}
+
+} // namespace BPrivate

@@ -1,0 +1,650 @@
+// The SDL2 back end: every window is a real window of the desktop (X11 or Wayland). One
+// thread per process owns SDL: the other threads hand it requests, and it turns the window
+// system's events into the input that the base delivers to the windows.
+#include "Display.h"
+#include "Keys.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <set>
+#include <thread>
+
+namespace BPrivate {
+
+namespace {
+
+// The platform's window types and flags that reach the window system.
+constexpr int32 kBorderedWindow = 20;
+constexpr int32 kModalWindow = 3;
+constexpr int32 kFloatingWindow = 21;
+constexpr uint32 kNotResizable = 0x2;
+constexpr uint32 kAllWorkspaces = 0xffffffff;
+
+int32
+Modifiers(Uint16 mod)
+{
+	int32 modifiers = 0;
+	if (mod & KMOD_SHIFT)
+		modifiers |= 0x1;
+	if (mod & KMOD_ALT)
+		modifiers |= 0x2; // the command key sits where Alt is
+	if (mod & KMOD_CTRL)
+		modifiers |= 0x4;
+	if (mod & KMOD_CAPS)
+		modifiers |= 0x8;
+	if (mod & KMOD_GUI)
+		modifiers |= 0x40;
+	return modifiers;
+}
+
+int32
+Buttons(Uint32 state)
+{
+	int32 buttons = 0;
+	if (state & SDL_BUTTON_LMASK)
+		buttons |= 1;
+	if (state & SDL_BUTTON_RMASK)
+		buttons |= 2;
+	if (state & SDL_BUTTON_MMASK)
+		buttons |= 4;
+	return buttons;
+}
+
+int32
+ButtonBit(Uint8 button)
+{
+	switch (button) {
+	case SDL_BUTTON_LEFT:
+		return 1;
+	case SDL_BUTTON_RIGHT:
+		return 2;
+	case SDL_BUTTON_MIDDLE:
+		return 4;
+	default:
+		return 0;
+	}
+}
+
+// The byte of a key that produces no text of its own; 0 for one that comes as text.
+uint8
+SpecialByte(SDL_Keycode code)
+{
+	switch (code) {
+	case SDLK_ESCAPE:
+		return 0x1b;
+	case SDLK_RETURN:
+	case SDLK_KP_ENTER:
+		return 0x0a;
+	case SDLK_TAB:
+		return 0x09;
+	case SDLK_BACKSPACE:
+		return 0x08;
+	case SDLK_LEFT:
+		return 0x1c;
+	case SDLK_RIGHT:
+		return 0x1d;
+	case SDLK_UP:
+		return 0x1e;
+	case SDLK_DOWN:
+		return 0x1f;
+	case SDLK_HOME:
+		return 0x01;
+	case SDLK_END:
+		return 0x04;
+	case SDLK_PAGEUP:
+		return 0x0b;
+	case SDLK_PAGEDOWN:
+		return 0x0c;
+	case SDLK_INSERT:
+		return 0x05;
+	case SDLK_DELETE:
+		return 0x7f;
+	default:
+		return 0;
+	}
+}
+
+} // namespace
+
+class SdlDisplay : public Display
+{
+public:
+	~SdlDisplay() override;
+
+	bool Start();
+
+	const char* Name() const override { return "sdl"; }
+	DisplayRect ScreenFrame() override;
+	DisplayRect WorkArea() override;
+
+protected:
+	void NativeAdd(int32 handle, const Window& window) override;
+	void NativeRemove(int32 handle) override;
+	void NativeShow(int32 handle, bool shown) override;
+	void NativeFrame(int32 handle, const DisplayRect& frame) override;
+	void NativeTitle(int32 handle, const std::string& title) override;
+	void NativeRaise(int32 handle) override;
+	void NativeActivate(int32 handle) override;
+	void NativeContent(int32 handle) override;
+	bool NativeFocus() const override { return true; }
+
+private:
+	struct Native
+	{
+		SDL_Window* window = NULL;
+		uint32 flags = 0;
+		bool avoidFocus = false;
+	};
+
+	void _Post(std::function<void()> request);
+	DisplayRect _Ask(bool usable);
+	void _Loop(std::promise<bool>& started);
+	void _HandleEvent(const SDL_Event& event);
+	void _HandleWindowEvent(const SDL_WindowEvent& event);
+	void _Create(int32 handle, DisplayWindowSpec spec);
+	void _SetWindowSystemHints(SDL_Window* window, const DisplayWindowSpec& spec);
+	void _Show(int32 handle, bool shown);
+	void _Present(int32 handle);
+	int32 _HandleOf(Uint32 windowID) const;
+	void _Key(const SDL_KeyboardEvent& event);
+
+	std::thread fThread;
+	Uint32 fWakeEvent = 0;
+	std::mutex fQueueLock;
+	std::deque<std::function<void()>> fQueue;
+	std::set<int32> fPendingPresents;
+
+	// Owned by the display thread alone.
+	std::map<int32, Native> fNatives;
+	int32 fButtons = 0;
+	bool fTextPending = false;
+	int32 fTextModifiers = 0;
+	int32 fTextKey = 0;
+};
+
+SdlDisplay::~SdlDisplay()
+{
+	// The display lives to the end of the process; its thread ends with it.
+	if (fThread.joinable())
+		fThread.detach();
+}
+
+bool
+SdlDisplay::Start()
+{
+	std::promise<bool> started;
+	std::future<bool> result = started.get_future();
+	fThread = std::thread([this, &started] { _Loop(started); });
+	if (!result.get()) {
+		fThread.join();
+		return false;
+	}
+	return true;
+}
+
+DisplayRect
+SdlDisplay::ScreenFrame()
+{
+	return _Ask(false);
+}
+
+DisplayRect
+SdlDisplay::WorkArea()
+{
+	return _Ask(true);
+}
+
+DisplayRect
+SdlDisplay::_Ask(bool usable)
+{
+	std::promise<DisplayRect> answer;
+	std::future<DisplayRect> result = answer.get_future();
+	_Post([&answer, usable] {
+		SDL_Rect bounds = {0, 0, 1280, 800};
+		if (usable)
+			SDL_GetDisplayUsableBounds(0, &bounds);
+		else
+			SDL_GetDisplayBounds(0, &bounds);
+		answer.set_value(
+			DisplayRect{bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1});
+	});
+	return result.get();
+}
+
+void
+SdlDisplay::_Post(std::function<void()> request)
+{
+	{
+		std::lock_guard<std::mutex> lock(fQueueLock);
+		fQueue.push_back(std::move(request));
+	}
+	SDL_Event wake = {};
+	wake.type = fWakeEvent;
+	SDL_PushEvent(&wake);
+}
+
+void
+SdlDisplay::_Loop(std::promise<bool>& started)
+{
+	// The application owns signals and the screen saver, not SDL.
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+	SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+		fprintf(stderr, "SDL: %s\n", SDL_GetError());
+		started.set_value(false);
+		return;
+	}
+	fWakeEvent = SDL_RegisterEvents(1);
+	started.set_value(true);
+
+	SDL_Event event;
+	while (SDL_WaitEvent(&event)) {
+		if (event.type == fWakeEvent) {
+			std::deque<std::function<void()>> requests;
+			{
+				std::lock_guard<std::mutex> lock(fQueueLock);
+				requests.swap(fQueue);
+			}
+			for (auto& request : requests)
+				request();
+		} else
+			_HandleEvent(event);
+	}
+}
+
+void
+SdlDisplay::NativeAdd(int32 handle, const Window& window)
+{
+	DisplayWindowSpec spec = window.spec;
+	_Post([this, handle, spec] { _Create(handle, spec); });
+}
+
+void
+SdlDisplay::NativeRemove(int32 handle)
+{
+	_Post([this, handle] {
+		auto found = fNatives.find(handle);
+		if (found == fNatives.end())
+			return;
+		SDL_DestroyWindow(found->second.window);
+		fNatives.erase(found);
+	});
+}
+
+void
+SdlDisplay::NativeShow(int32 handle, bool shown)
+{
+	_Post([this, handle, shown] { _Show(handle, shown); });
+}
+
+void
+SdlDisplay::NativeFrame(int32 handle, const DisplayRect& frame)
+{
+	_Post([this, handle, frame] {
+		auto found = fNatives.find(handle);
+		if (found == fNatives.end())
+			return;
+		SDL_SetWindowPosition(found->second.window, frame.left, frame.top);
+		SDL_SetWindowSize(found->second.window, frame.Width(), frame.Height());
+	});
+}
+
+void
+SdlDisplay::NativeTitle(int32 handle, const std::string& title)
+{
+	_Post([this, handle, title] {
+		auto found = fNatives.find(handle);
+		if (found != fNatives.end())
+			SDL_SetWindowTitle(found->second.window, title.c_str());
+	});
+}
+
+void
+SdlDisplay::NativeRaise(int32 handle)
+{
+	_Post([this, handle] {
+		auto found = fNatives.find(handle);
+		if (found == fNatives.end() ||
+			!(SDL_GetWindowFlags(found->second.window) & SDL_WINDOW_SHOWN))
+			return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+		SDL_SysWMinfo info;
+		SDL_VERSION(&info.version);
+		if (found->second.avoidFocus && SDL_GetWindowWMInfo(found->second.window, &info) &&
+			info.subsystem == SDL_SYSWM_X11) {
+			// Raising through SDL would also take the keyboard.
+			XRaiseWindow(info.info.x11.display, info.info.x11.window);
+			XFlush(info.info.x11.display);
+			return;
+		}
+#endif
+		if (!found->second.avoidFocus)
+			SDL_RaiseWindow(found->second.window);
+	});
+}
+
+void
+SdlDisplay::NativeActivate(int32 handle)
+{
+	_Post([this, handle] {
+		auto found = fNatives.find(handle);
+		if (found != fNatives.end() && !found->second.avoidFocus)
+			SDL_RaiseWindow(found->second.window);
+	});
+}
+
+void
+SdlDisplay::NativeContent(int32 handle)
+{
+	{
+		std::lock_guard<std::mutex> lock(fQueueLock);
+		if (!fPendingPresents.insert(handle).second)
+			return;
+	}
+	_Post([this, handle] {
+		{
+			std::lock_guard<std::mutex> lock(fQueueLock);
+			fPendingPresents.erase(handle);
+		}
+		_Present(handle);
+	});
+}
+
+void
+SdlDisplay::_Create(int32 handle, DisplayWindowSpec spec)
+{
+	Uint32 flags = SDL_WINDOW_HIDDEN;
+	if (spec.type == kBorderedWindow)
+		flags |= SDL_WINDOW_BORDERLESS;
+	if (!(spec.flags & kNotResizable) && spec.type != kBorderedWindow)
+		flags |= SDL_WINDOW_RESIZABLE;
+	if (spec.type == kFloatingWindow)
+		flags |= SDL_WINDOW_UTILITY;
+	if (spec.backgroundApp)
+		flags |= SDL_WINDOW_SKIP_TASKBAR;
+	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), spec.frame.left, spec.frame.top,
+										  spec.frame.Width(), spec.frame.Height(), flags);
+	if (window == NULL) {
+		fprintf(stderr, "SDL: cannot make the window \"%s\": %s\n", spec.title.c_str(),
+				SDL_GetError());
+		return;
+	}
+	Native& native = fNatives[handle];
+	native.window = window;
+	native.flags = spec.flags;
+	native.avoidFocus = (spec.flags & kAvoidFocus) != 0;
+	_SetWindowSystemHints(window, spec);
+}
+
+// What SDL has no flag for, told to an X11 window manager before the window is first mapped.
+void
+SdlDisplay::_SetWindowSystemHints(SDL_Window* window, const DisplayWindowSpec& spec)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+		return;
+	::Display* display = info.info.x11.display;
+	::Window xwindow = info.info.x11.window;
+
+	if (spec.workspaces == kAllWorkspaces) {
+		long all = 0xffffffffL;
+		XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_DESKTOP", False),
+						XA_CARDINAL, 32, PropModeReplace, (unsigned char*)&all, 1);
+	}
+
+	const char* type = NULL;
+	if (spec.type == kModalWindow)
+		type = "_NET_WM_WINDOW_TYPE_DIALOG";
+	else if (spec.type == kBorderedWindow && (spec.flags & kAvoidFocus))
+		type = "_NET_WM_WINDOW_TYPE_NOTIFICATION";
+	if (type != NULL) {
+		Atom atom = XInternAtom(display, type, False);
+		XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False),
+						XA_ATOM, 32, PropModeReplace, (unsigned char*)&atom, 1);
+	}
+
+	if (spec.flags & kAvoidFocus) {
+		XWMHints* hints = XGetWMHints(display, xwindow);
+		if (hints == NULL)
+			hints = XAllocWMHints();
+		hints->flags |= InputHint;
+		hints->input = False;
+		XSetWMHints(display, xwindow, hints);
+		XFree(hints);
+		// Without WM_TAKE_FOCUS the window manager has no way left to hand it the keyboard.
+		Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+		XSetWMProtocols(display, xwindow, &deleteWindow, 1);
+	}
+	XFlush(display);
+#endif
+}
+
+void
+SdlDisplay::_Show(int32 handle, bool shown)
+{
+	auto found = fNatives.find(handle);
+	if (found == fNatives.end())
+		return;
+	SDL_Window* window = found->second.window;
+#if defined(SDL_VIDEO_DRIVER_X11)
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (found->second.avoidFocus && SDL_GetWindowWMInfo(window, &info) &&
+		info.subsystem == SDL_SYSWM_X11) {
+		// SDL hands a shown window the keyboard when no window manager runs.
+		if (shown)
+			XMapRaised(info.info.x11.display, info.info.x11.window);
+		else
+			XWithdrawWindow(info.info.x11.display, info.info.x11.window,
+							DefaultScreen(info.info.x11.display));
+		XFlush(info.info.x11.display);
+		if (shown)
+			_Present(handle);
+		return;
+	}
+#endif
+	if (shown) {
+		SDL_ShowWindow(window);
+		_Present(handle);
+	} else
+		SDL_HideWindow(window);
+}
+
+void
+SdlDisplay::_Present(int32 handle)
+{
+	auto found = fNatives.find(handle);
+	if (found == fNatives.end())
+		return;
+	SDL_Surface* surface = SDL_GetWindowSurface(found->second.window);
+	if (surface == NULL)
+		return;
+	{
+		std::lock_guard<std::recursive_mutex> lock(fLock);
+		auto window = fWindows.find(handle);
+		if (window == fWindows.end())
+			return;
+		const DisplayImage& content = window->second.content;
+		int32 width = std::min(content.width, surface->w);
+		int32 height = std::min(content.height, surface->h);
+		if (width <= 0 || height <= 0)
+			return;
+		SDL_LockSurface(surface);
+		SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, content.pixels.data(),
+						  content.width * 4, surface->format->format, surface->pixels,
+						  surface->pitch);
+		SDL_UnlockSurface(surface);
+	}
+	SDL_UpdateWindowSurface(found->second.window);
+}
+
+int32
+SdlDisplay::_HandleOf(Uint32 windowID) const
+{
+	SDL_Window* window = SDL_GetWindowFromID(windowID);
+	for (const auto& [handle, native] : fNatives) {
+		if (native.window == window)
+			return handle;
+	}
+	return -1;
+}
+
+void
+SdlDisplay::_HandleEvent(const SDL_Event& event)
+{
+	DisplayEvent input;
+	int32 handle = -1;
+	switch (event.type) {
+	case SDL_WINDOWEVENT:
+		_HandleWindowEvent(event.window);
+		return;
+	case SDL_MOUSEBUTTONDOWN:
+	case SDL_MOUSEBUTTONUP: {
+		handle = _HandleOf(event.button.windowID);
+		int32 bit = ButtonBit(event.button.button);
+		if (event.type == SDL_MOUSEBUTTONDOWN) {
+			fButtons |= bit;
+			input.kind = DisplayEvent::kMouseDown;
+		} else {
+			fButtons &= ~bit;
+			input.kind = DisplayEvent::kMouseUp;
+		}
+		input.x = event.button.x;
+		input.y = event.button.y;
+		input.buttons = fButtons;
+		input.clicks = event.button.clicks;
+		input.modifiers = Modifiers(SDL_GetModState());
+		break;
+	}
+	case SDL_MOUSEMOTION:
+		handle = _HandleOf(event.motion.windowID);
+		input.kind = DisplayEvent::kMouseMoved;
+		input.x = event.motion.x;
+		input.y = event.motion.y;
+		input.buttons = Buttons(event.motion.state);
+		input.modifiers = Modifiers(SDL_GetModState());
+		break;
+	case SDL_MOUSEWHEEL: {
+		handle = _HandleOf(event.wheel.windowID);
+		float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+		input.kind = DisplayEvent::kMouseWheel;
+		input.wheelX = event.wheel.preciseX * flip;
+		input.wheelY = -event.wheel.preciseY * flip;
+		input.modifiers = Modifiers(SDL_GetModState());
+		break;
+	}
+	case SDL_KEYDOWN:
+	case SDL_KEYUP:
+		_Key(event.key);
+		return;
+	case SDL_TEXTINPUT:
+		handle = _HandleOf(event.text.windowID);
+		input.kind = DisplayEvent::kKeyDown;
+		input.bytes = event.text.text;
+		input.modifiers = fTextPending ? fTextModifiers : Modifiers(SDL_GetModState());
+		input.key = fTextPending ? fTextKey : 0;
+		fTextPending = false;
+		break;
+	default:
+		return;
+	}
+	if (handle >= 0)
+		Deliver(handle, input);
+}
+
+void
+SdlDisplay::_Key(const SDL_KeyboardEvent& event)
+{
+	int32 handle = _HandleOf(event.windowID);
+	if (handle < 0)
+		return;
+	DisplayEvent input;
+	input.kind = event.type == SDL_KEYDOWN ? DisplayEvent::kKeyDown : DisplayEvent::kKeyUp;
+	input.modifiers = Modifiers(event.keysym.mod);
+	SDL_Keycode code = event.keysym.sym;
+	uint8 byte = SpecialByte(code);
+	input.key = byte != 0 ? KeyCodeForByte(byte) : event.keysym.scancode;
+	bool withControl = (event.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
+	if (byte == 0 && code > 0 && code < 0x80) {
+		if (event.type == SDL_KEYDOWN && !withControl) {
+			// The character comes as text, which knows the keyboard layout.
+			fTextPending = true;
+			fTextModifiers = input.modifiers;
+			fTextKey = input.key;
+			return;
+		}
+		byte = uint8(code);
+		if (withControl && (event.keysym.mod & KMOD_CTRL) && code >= 'a' && code <= 'z')
+			byte = uint8(code - 'a' + 1);
+	}
+	if (byte == 0)
+		return;
+	input.bytes.assign(1, char(byte));
+	Deliver(handle, input);
+}
+
+void
+SdlDisplay::_HandleWindowEvent(const SDL_WindowEvent& event)
+{
+	int32 handle = _HandleOf(event.windowID);
+	if (handle < 0)
+		return;
+	switch (event.event) {
+	case SDL_WINDOWEVENT_CLOSE: {
+		DisplayEvent input;
+		input.kind = DisplayEvent::kCloseRequested;
+		Deliver(handle, input);
+		break;
+	}
+	case SDL_WINDOWEVENT_MOVED:
+	case SDL_WINDOWEVENT_SIZE_CHANGED: {
+		SDL_Window* window = fNatives[handle].window;
+		int x, y, w, h;
+		SDL_GetWindowPosition(window, &x, &y);
+		SDL_GetWindowSize(window, &w, &h);
+		WindowSystemFrame(handle, DisplayRect{x, y, x + w - 1, y + h - 1});
+		if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+			_Present(handle);
+		break;
+	}
+	case SDL_WINDOWEVENT_EXPOSED:
+	case SDL_WINDOWEVENT_SHOWN:
+		_Present(handle);
+		break;
+	case SDL_WINDOWEVENT_FOCUS_GAINED:
+		WindowSystemFocus(handle, true);
+		break;
+	case SDL_WINDOWEVENT_FOCUS_LOST:
+		WindowSystemFocus(handle, false);
+		break;
+	default:
+		break;
+	}
+}
+
+Display*
+CreateSdlDisplay()
+{
+	SdlDisplay* display = new SdlDisplay;
+	if (!display->Start()) {
+		delete display;
+		return NULL;
+	}
+	return display;
+}
+
+} // namespace BPrivate

@@ -1,0 +1,41 @@
+// The inspection service that every application with windows runs, and what be-inspect
+// asks it. The service is a looper of its own, so it answers while the application's
+// thread is busy (an alert's Go(), for instance); its port is published in the runtime
+// folder as "<pid>.inspect", next to the application's socket.
+#ifndef _INSPECT_PROTOCOL_H
+#define _INSPECT_PROTOCOL_H
+
+#include <SupportDefs.h>
+
+#include <string>
+
+namespace BPrivate {
+
+enum {
+	// -> "signature", "screen" (rect), "workspace"; per window, in parallel arrays:
+	//    "handle", "title", "frame" (rect), "shown", "focused", "workspaces" (uint32),
+	//    "raised" and "focused_since" (int64, a clock that every process shares)
+	kInspectWindows = 'bIwl',
+	// "handle" -> "line" (one per view, already indented)
+	kInspectTree = 'bItr',
+	// "handle" -> "width", "height", "pixels" (0xAARRGGBB words)
+	kInspectShot = 'bIsh',
+	// "handle", "kind" (a display event kind), "x", "y" (window coordinates), "buttons",
+	// "modifiers", "clicks", "bytes", "key" -> nothing but "error"
+	kInspectInput = 'bIin',
+	// "workspace" -> "previous"
+	kInspectWorkspace = 'bIws',
+
+	// Between the service and a window: the tree, and drawing what is pending.
+	kWindowTree = 'bWtr',
+	kWindowSync = 'bWsy'
+};
+
+// Every reply carries "error" (int32, B_OK when the request was met).
+
+// <runtime folder>/<pid>.inspect
+std::string InspectorPortFile(team_id team);
+
+} // namespace BPrivate
+
+#endif // _INSPECT_PROTOCOL_H
