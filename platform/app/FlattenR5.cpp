@@ -226,6 +226,8 @@ BMessage::_UnflattenR5(const uint8* data, size_t available, size_t* used)
 		replyFlags |= reader.Byte() != 0 ? BMessage::Private::kIsReply : 0;
 	}
 
+	// Typical messages hold a handful of fields: one allocation each for fields and items.
+	fFields.reserve(8);
 	fData.reserve(size);
 	while (true) {
 		if (!reader.Has(1))
