@@ -76,6 +76,12 @@ public:
 	void OffsetTo(BPoint point) { OffsetTo(point.x, point.y); }
 	BRect& OffsetToSelf(float x, float y);
 	BRect OffsetToCopy(float x, float y) const;
+	BRect& InsetBySelf(BPoint delta) { return InsetBySelf(delta.x, delta.y); }
+	BRect InsetByCopy(BPoint delta) const { return InsetByCopy(delta.x, delta.y); }
+	BRect& OffsetBySelf(BPoint delta) { return OffsetBySelf(delta.x, delta.y); }
+	BRect OffsetByCopy(BPoint delta) const { return OffsetByCopy(delta.x, delta.y); }
+	BRect& OffsetToSelf(BPoint point) { return OffsetToSelf(point.x, point.y); }
+	BRect OffsetToCopy(BPoint point) const { return OffsetToCopy(point.x, point.y); }
 
 	bool operator==(BRect other) const;
 	bool operator!=(BRect other) const { return !(*this == other); }

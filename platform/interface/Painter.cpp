@@ -356,7 +356,8 @@ Painter::DrawString(const char* string, int32 length, BPoint location)
 	float advance = 0;
 	for (const Glyph* glyph : glyphs) {
 		int32 glyphX = originX + (int32)lroundf(advance) + glyph->left;
-		int32 glyphY = baseline - glyph->top;
+		// The glyph's lowest row above the baseline lands on the baseline's row.
+		int32 glyphY = baseline - glyph->top + 1;
 		advance += glyph->advance;
 		if (glyph->width == 0)
 			continue;
