@@ -7,8 +7,9 @@
 
 namespace BPrivate {
 
-// The host folder that "/boot" maps to: $BE_BOOT, else ${XDG_DATA_HOME:-$HOME/.local/share}/be-boot.
-// Made when missing. Read from the environment each call, so tests may change BE_BOOT.
+// The host folder that "/boot" maps to: $BE_BOOT, else
+// ${XDG_DATA_HOME:-$HOME/.local/share}/be-boot. Made when missing. Read from the environment each
+// call, so tests may change BE_BOOT.
 std::string BootFolder();
 
 // A platform path ("/boot/home/x") as a host path; paths outside /boot are returned unchanged.

@@ -1,0 +1,90 @@
+// be-person: makes a People file (or updates one) with the contact's attributes.
+#include <File.h>
+#include <TypeConstants.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AttributeValues.h"
+
+static const char kUsage[] =
+	"usage: be-person [--name NAME] [--nickname NICK] [--email ADDRESS]\n"
+	"                 [--connections CONNECTIONS] FILE\n"
+	"Makes FILE a People file (type application/x-person) and sets META:name,\n"
+	"META:nickname, META:email and IM:connections from the options given; other\n"
+	"attributes of an existing file are kept. CONNECTIONS is the IM framework's list,\n"
+	"e.g. \"jabber:ada@example.org;aim:ada\".\n";
+
+static const char kPersonType[] = "application/x-person";
+
+struct Option
+{
+	const char* option;
+	const char* attribute;
+};
+
+static const Option kOptions[] = {
+	{"--name", "META:name"},
+	{"--nickname", "META:nickname"},
+	{"--email", "META:email"},
+	{"--connections", "IM:connections"},
+};
+
+static int
+UsageError(const char* message)
+{
+	fprintf(stderr, "be-person: %s\n%s", message, kUsage);
+	return 2;
+}
+
+int
+main(int argc, char** argv)
+{
+	std::vector<std::pair<const char*, const char*>> values;
+	const char* path = NULL;
+	for (int i = 1; i < argc; i++) {
+		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+			fputs(kUsage, stdout);
+			return 0;
+		}
+		const Option* option = NULL;
+		for (const Option& candidate : kOptions) {
+			if (strcmp(argv[i], candidate.option) == 0)
+				option = &candidate;
+		}
+		if (option != NULL) {
+			if (i + 1 >= argc)
+				return UsageError((std::string(option->option) + " needs a value").c_str());
+			values.emplace_back(option->attribute, argv[++i]);
+		} else if (argv[i][0] == '-') {
+			return UsageError((std::string("unknown option ") + argv[i]).c_str());
+		} else if (path != NULL) {
+			return UsageError("only one FILE");
+		} else {
+			path = argv[i];
+		}
+	}
+	if (path == NULL)
+		return UsageError("missing FILE");
+
+	BFile file(path, B_READ_WRITE | B_CREATE_FILE);
+	status_t status = file.InitCheck();
+	if (status == B_OK) {
+		ssize_t written =
+			file.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, kPersonType, sizeof(kPersonType));
+		for (size_t i = 0; written >= 0 && i < values.size(); i++) {
+			written = file.WriteAttr(values[i].first, B_STRING_TYPE, 0, values[i].second,
+									 strlen(values[i].second) + 1);
+		}
+		status = written < 0 ? (status_t)written : B_OK;
+	}
+	if (status != B_OK) {
+		fprintf(stderr, "be-person: %s: %s\n", path, BPrivate::AttributeErrorText(status).c_str());
+		return 1;
+	}
+	return 0;
+}
