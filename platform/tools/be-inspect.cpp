@@ -1,0 +1,517 @@
+// be-inspect: looks at and drives the windows of every application of the boot folder.
+// Its output is for scripts; see Usage() for the commands and the lines they print.
+#include <AppDefs.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <Rect.h>
+#include <Roster.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DeskbarSettings.h"
+#include "display/Display.h"
+#include "display/Keys.h"
+#include "InspectProtocol.h"
+#include "PngFile.h"
+
+using namespace BPrivate;
+
+namespace {
+
+const bigtime_t kSendTimeout = 2000000;
+const bigtime_t kReplyTimeout = 8000000;
+
+struct App
+{
+	team_id team;
+	std::string signature;
+	BMessenger inspector;
+	bool inspectable = false;
+	BRect screen;
+	int32 workspace = 0;
+};
+
+struct WindowEntry
+{
+	App* app;
+	int32 handle;
+	std::string title;
+	BRect frame;
+	bool shown;
+	bool focused;
+	uint32 workspaces;
+	int64 raised;
+	int64 focusedSince;
+
+	std::string Id() const { return std::to_string(app->team) + ":" + std::to_string(handle); }
+	bool Visible() const { return shown && (workspaces & (1u << app->workspace)) != 0; }
+};
+
+int
+Fail(const std::string& message)
+{
+	fprintf(stderr, "be-inspect: %s\n", message.c_str());
+	return 1;
+}
+
+void
+Usage()
+{
+	fprintf(
+		stderr,
+		"usage: be-inspect COMMAND ...\n"
+		"  apps                         PID<TAB>SIGNATURE per running application\n"
+		"  windows                      ID<TAB>SIGNATURE<TAB>TITLE<TAB>L,T,R,B<TAB>shown|hidden"
+		"<TAB>WORKSPACES\n"
+		"  tree ID                      CLASS<TAB>NAME<TAB>L,T,R,B[<TAB>TEXT], two spaces a level\n"
+		"  shot ID FILE.png             the window's content\n"
+		"  shot --screen FILE.png       the screen as composed from every application's windows\n"
+		"  click X Y                    (screen coordinates)\n"
+		"  mouse down|up|move X Y [BUTTONS]\n"
+		"  key KEY [MODIFIERS]          KEY: a character or Escape, Return, Tab, Up ...;\n"
+		"                               MODIFIERS: shift+control+command+option or a number\n"
+		"  workspace N\n"
+		"  deskbar LOCATION [LEFT TOP RIGHT BOTTOM]   LOCATION: top, bottom, left-top,\n"
+		"                               right-top, left-bottom, right-bottom or 0..5\n");
+}
+
+bool
+Ask(const App& app, BMessage& request, BMessage& reply)
+{
+	if (!app.inspectable)
+		return false;
+	if (app.inspector.SendMessage(&request, &reply, kSendTimeout, kReplyTimeout) != B_OK)
+		return false;
+	return reply.what == B_REPLY;
+}
+
+status_t
+ReplyStatus(const BMessage& reply)
+{
+	return reply.GetInt32("error", B_ERROR);
+}
+
+std::vector<App>
+Apps()
+{
+	std::vector<App> apps;
+	std::vector<team_id> teams;
+	be_roster->GetAppList(&teams);
+	for (team_id team : teams) {
+		app_info info;
+		if (be_roster->GetRunningAppInfo(team, &info) != B_OK)
+			continue;
+		App app;
+		app.team = team;
+		app.signature = info.signature;
+		std::ifstream file(InspectorPortFile(team));
+		int32 port;
+		if (file >> port) {
+			app.inspector.SetTo(team, port, B_PREFERRED_TOKEN);
+			app.inspectable = true;
+		}
+		apps.push_back(app);
+	}
+	return apps;
+}
+
+// Every window of every application that answers, front to back within an application.
+std::vector<WindowEntry>
+Windows(std::vector<App>& apps, int32* answered = NULL)
+{
+	std::vector<WindowEntry> windows;
+	if (answered != NULL)
+		*answered = 0;
+	for (App& app : apps) {
+		BMessage request(kInspectWindows);
+		BMessage reply;
+		if (!Ask(app, request, reply) || ReplyStatus(reply) != B_OK)
+			continue;
+		if (answered != NULL)
+			(*answered)++;
+		reply.FindRect("screen", &app.screen);
+		app.workspace = reply.GetInt32("workspace", 0);
+		int32 handle;
+		for (int32 i = 0; reply.FindInt32("handle", i, &handle) == B_OK; i++) {
+			WindowEntry entry;
+			entry.app = &app;
+			entry.handle = handle;
+			entry.title = reply.GetString("title", i, "");
+			reply.FindRect("frame", i, &entry.frame);
+			reply.FindBool("shown", i, &entry.shown);
+			reply.FindBool("focused", i, &entry.focused);
+			reply.FindUInt32("workspaces", i, &entry.workspaces);
+			reply.FindInt64("raised", i, &entry.raised);
+			reply.FindInt64("focused_since", i, &entry.focusedSince);
+			windows.push_back(entry);
+		}
+	}
+	return windows;
+}
+
+const WindowEntry*
+FindWindow(const std::vector<WindowEntry>& windows, const char* id)
+{
+	for (const WindowEntry& window : windows) {
+		if (window.Id() == id)
+			return &window;
+	}
+	return NULL;
+}
+
+// The topmost shown window under a screen point, across applications.
+const WindowEntry*
+WindowAt(const std::vector<WindowEntry>& windows, float x, float y)
+{
+	const WindowEntry* found = NULL;
+	for (const WindowEntry& window : windows) {
+		if (window.Visible() && window.frame.Contains(BPoint(x, y)) &&
+			(found == NULL || window.raised > found->raised))
+			found = &window;
+	}
+	return found;
+}
+
+const WindowEntry*
+FocusedWindow(const std::vector<WindowEntry>& windows)
+{
+	const WindowEntry* found = NULL;
+	for (const WindowEntry& window : windows) {
+		if (window.focused && window.Visible() &&
+			(found == NULL || window.focusedSince > found->focusedSince))
+			found = &window;
+	}
+	return found;
+}
+
+std::string
+Clean(std::string text)
+{
+	for (char& c : text) {
+		if (c == '\t' || c == '\n' || c == '\r')
+			c = ' ';
+	}
+	return text;
+}
+
+bool
+ParseNumber(const char* text, float& value)
+{
+	char* end;
+	value = strtof(text, &end);
+	return end != text && *end == '\0' && isfinite(value);
+}
+
+int
+Shot(const WindowEntry& window, DisplayImage& image)
+{
+	BMessage request(kInspectShot);
+	request.AddInt32("handle", window.handle);
+	BMessage reply;
+	if (!Ask(*window.app, request, reply))
+		return Fail("window " + window.Id() + " does not answer");
+	if (ReplyStatus(reply) != B_OK)
+		return Fail("no window " + window.Id());
+	const void* pixels;
+	ssize_t size;
+	image.width = reply.GetInt32("width", 0);
+	image.height = reply.GetInt32("height", 0);
+	if (reply.FindData("pixels", B_RAW_TYPE, &pixels, &size) != B_OK ||
+		size != ssize_t(image.width) * image.height * 4 || image.width <= 0)
+		return Fail("window " + window.Id() + " has drawn nothing yet");
+	image.pixels.assign((const uint32*)pixels, (const uint32*)pixels + size / 4);
+	return 0;
+}
+
+// Hands one piece of input to the window's application; `followUp` is the second half of a
+// click or key stroke, lost without complaint when the first half closed the window.
+int
+Deliver(const WindowEntry& window, DisplayEvent::Kind kind, float screenX, float screenY,
+		int32 buttons, int32 modifiers, const std::string& bytes = "", int32 key = 0,
+		bool followUp = false)
+{
+	BMessage request(kInspectInput);
+	request.AddInt32("handle", window.handle);
+	request.AddInt32("kind", kind);
+	request.AddFloat("x", screenX - window.frame.left);
+	request.AddFloat("y", screenY - window.frame.top);
+	request.AddInt32("buttons", buttons);
+	request.AddInt32("modifiers", modifiers);
+	request.AddInt32("clicks", 1);
+	request.AddString("bytes", bytes.c_str());
+	request.AddInt32("key", key);
+	BMessage reply;
+	bool answered = Ask(*window.app, request, reply);
+	if (followUp)
+		return 0;
+	if (!answered)
+		return Fail("window " + window.Id() + " does not answer");
+	if (ReplyStatus(reply) != B_OK)
+		return Fail("no window " + window.Id());
+	return 0;
+}
+
+int
+CommandApps()
+{
+	std::vector<App> apps = Apps();
+	if (apps.empty())
+		return Fail("no application runs");
+	for (const App& app : apps)
+		printf("%d\t%s\n", int(app.team), app.signature.c_str());
+	return 0;
+}
+
+int
+CommandWindows()
+{
+	std::vector<App> apps = Apps();
+	int32 answered;
+	std::vector<WindowEntry> windows = Windows(apps, &answered);
+	if (answered == 0)
+		return Fail("no application with windows answers");
+	for (const WindowEntry& window : windows) {
+		printf("%s\t%s\t%s\t%ld,%ld,%ld,%ld\t%s\t0x%x\n", window.Id().c_str(),
+			   window.app->signature.c_str(), Clean(window.title).c_str(),
+			   lroundf(window.frame.left), lroundf(window.frame.top), lroundf(window.frame.right),
+			   lroundf(window.frame.bottom), window.shown ? "shown" : "hidden",
+			   unsigned(window.workspaces));
+	}
+	return 0;
+}
+
+int
+CommandTree(const char* id)
+{
+	std::vector<App> apps = Apps();
+	std::vector<WindowEntry> windows = Windows(apps);
+	const WindowEntry* window = FindWindow(windows, id);
+	if (window == NULL)
+		return Fail(std::string("no window ") + id);
+	BMessage request(kInspectTree);
+	request.AddInt32("handle", window->handle);
+	BMessage reply;
+	if (!Ask(*window->app, request, reply))
+		return Fail(std::string("window ") + id + " does not answer");
+	if (ReplyStatus(reply) != B_OK)
+		return Fail(std::string("window ") + id + " does not answer");
+	const char* line;
+	for (int32 i = 0; reply.FindString("line", i, &line) == B_OK; i++)
+		printf("%s\n", line);
+	return 0;
+}
+
+int
+CommandShot(const char* id, const char* path)
+{
+	std::vector<App> apps = Apps();
+	int32 answered;
+	std::vector<WindowEntry> windows = Windows(apps, &answered);
+	DisplayImage image;
+	if (strcmp(id, "--screen") == 0) {
+		if (answered == 0)
+			return Fail("no application with windows answers");
+		const App* first = NULL;
+		for (const App& app : apps) {
+			if (app.screen.IsValid()) {
+				first = &app;
+				break;
+			}
+		}
+		if (first == NULL)
+			return Fail("no application with windows answers");
+		BRect frame = first->screen;
+		DisplayRect screen{int32(frame.left), int32(frame.top), int32(frame.right),
+						   int32(frame.bottom)};
+		image.width = screen.Width();
+		image.height = screen.Height();
+		image.pixels.assign(size_t(image.width) * image.height, Display::kDesktopColor);
+		std::vector<const WindowEntry*> shown;
+		for (const WindowEntry& window : windows) {
+			if (window.Visible())
+				shown.push_back(&window);
+		}
+		std::sort(shown.begin(), shown.end(),
+				  [](const WindowEntry* a, const WindowEntry* b) { return a->raised < b->raised; });
+		for (const WindowEntry* window : shown) {
+			DisplayImage content;
+			if (Shot(*window, content) != 0)
+				continue;
+			DisplayRect place{int32(window->frame.left), int32(window->frame.top),
+							  int32(window->frame.right), int32(window->frame.bottom)};
+			ComposeInto(image, screen, place, content);
+		}
+	} else {
+		const WindowEntry* window = FindWindow(windows, id);
+		if (window == NULL)
+			return Fail(std::string("no window ") + id);
+		if (int status = Shot(*window, image))
+			return status;
+	}
+	status_t status = WritePng(path, image);
+	if (status != B_OK)
+		return Fail(std::string("cannot write ") + path + ": " + be_strerror(status));
+	return 0;
+}
+
+int
+CommandMouse(const char* action, const char* xText, const char* yText, const char* buttonsText)
+{
+	float x, y;
+	if (!ParseNumber(xText, x) || !ParseNumber(yText, y)) {
+		Usage();
+		return 2;
+	}
+	bool click = strcmp(action, "click") == 0;
+	DisplayEvent::Kind kind;
+	int32 buttons;
+	if (click || strcmp(action, "down") == 0) {
+		kind = DisplayEvent::kMouseDown;
+		buttons = 1;
+	} else if (strcmp(action, "up") == 0) {
+		kind = DisplayEvent::kMouseUp;
+		buttons = 0;
+	} else if (strcmp(action, "move") == 0) {
+		kind = DisplayEvent::kMouseMoved;
+		buttons = 0;
+	} else {
+		Usage();
+		return 2;
+	}
+	if (buttonsText != NULL) {
+		char* end;
+		buttons = int32(strtol(buttonsText, &end, 0));
+		if (end == buttonsText || *end != '\0') {
+			Usage();
+			return 2;
+		}
+	}
+	std::vector<App> apps = Apps();
+	int32 answered;
+	std::vector<WindowEntry> windows = Windows(apps, &answered);
+	if (answered == 0)
+		return Fail("no application with windows answers");
+	const WindowEntry* window = WindowAt(windows, x, y);
+	if (window == NULL)
+		return Fail(std::string("no window at ") + xText + "," + yText);
+	if (!click)
+		return Deliver(*window, kind, x, y, buttons, 0);
+	// A hand on a mouse moves the pointer there before it presses.
+	if (int status = Deliver(*window, DisplayEvent::kMouseMoved, x, y, 0, 0))
+		return status;
+	if (int status = Deliver(*window, DisplayEvent::kMouseDown, x, y, buttons, 0))
+		return status;
+	return Deliver(*window, DisplayEvent::kMouseUp, x, y, 0, 0, "", 0, true);
+}
+
+int
+CommandKey(const char* name, const char* modifiersText)
+{
+	std::string bytes;
+	int32 key, modifiers;
+	if (!KeyByName(name, bytes, key))
+		return Fail(std::string("unknown key ") + name);
+	if (!ModifiersByName(modifiersText, modifiers))
+		return Fail(std::string("unknown modifiers ") + modifiersText);
+	std::vector<App> apps = Apps();
+	int32 answered;
+	std::vector<WindowEntry> windows = Windows(apps, &answered);
+	if (answered == 0)
+		return Fail("no application with windows answers");
+	const WindowEntry* window = FocusedWindow(windows);
+	if (window == NULL)
+		return Fail("no window has the keyboard focus");
+	if (int status = Deliver(*window, DisplayEvent::kKeyDown, 0, 0, 0, modifiers, bytes, key))
+		return status;
+	return Deliver(*window, DisplayEvent::kKeyUp, 0, 0, 0, modifiers, bytes, key, true);
+}
+
+int
+CommandWorkspace(const char* text)
+{
+	char* end;
+	long workspace = strtol(text, &end, 10);
+	if (end == text || *end != '\0' || workspace < 0 || workspace > 31)
+		return Fail(std::string("no workspace ") + text + " (0 to 31)");
+	std::vector<App> apps = Apps();
+	int32 answered = 0;
+	for (App& app : apps) {
+		BMessage request(kInspectWorkspace);
+		request.AddInt32("workspace", int32(workspace));
+		BMessage reply;
+		if (Ask(app, request, reply) && ReplyStatus(reply) == B_OK)
+			answered++;
+	}
+	if (answered == 0)
+		return Fail("no application with windows answers");
+	return 0;
+}
+
+int
+CommandDeskbar(int argc, char** argv)
+{
+	DeskbarSettings settings = ReadDeskbarSettings();
+	if (!ParseDeskbarLocation(argv[0], settings.location))
+		return Fail(std::string("unknown Deskbar location ") + argv[0]);
+	settings.hasFrame = false;
+	if (argc == 5) {
+		float edges[4];
+		for (int32 i = 0; i < 4; i++) {
+			if (!ParseNumber(argv[i + 1], edges[i]))
+				return Fail(std::string("not a number: ") + argv[i + 1]);
+		}
+		settings.frame = BRect(edges[0], edges[1], edges[2], edges[3]);
+		if (!settings.frame.IsValid())
+			return Fail("the frame's right and bottom must not lie before its left and top");
+		settings.hasFrame = true;
+	} else if (argc != 1) {
+		Usage();
+		return 2;
+	}
+	status_t status = WriteDeskbarSettings(settings);
+	if (status != B_OK)
+		return Fail(std::string("cannot write the Deskbar settings: ") + be_strerror(status));
+	return 0;
+}
+
+} // namespace
+
+int
+main(int argc, char** argv)
+{
+	if (argc < 2) {
+		Usage();
+		return 2;
+	}
+	const char* command = argv[1];
+	int count = argc - 2;
+	char** args = argv + 2;
+	if (strcmp(command, "apps") == 0 && count == 0)
+		return CommandApps();
+	if (strcmp(command, "windows") == 0 && count == 0)
+		return CommandWindows();
+	if (strcmp(command, "tree") == 0 && count == 1)
+		return CommandTree(args[0]);
+	if (strcmp(command, "shot") == 0 && count == 2)
+		return CommandShot(args[0], args[1]);
+	if (strcmp(command, "click") == 0 && count == 2)
+		return CommandMouse("click", args[0], args[1], NULL);
+	if (strcmp(command, "mouse") == 0 && (count == 3 || count == 4))
+		return CommandMouse(args[0], args[1], args[2], count == 4 ? args[3] : NULL);
+	if (strcmp(command, "key") == 0 && (count == 1 || count == 2))
+		return CommandKey(args[0], count == 2 ? args[1] : NULL);
+	if (strcmp(command, "workspace") == 0 && count == 1)
+		return CommandWorkspace(args[0]);
+	if (strcmp(command, "deskbar") == 0 && count >= 1)
+		return CommandDeskbar(count, args);
+	Usage();
+	return 2;
+}

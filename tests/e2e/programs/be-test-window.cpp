@@ -1,0 +1,116 @@
+// A small application for the end-to-end tests of be-inspect: one window with a label, a
+// button and a view that reports its input on standard output; with --alert it also shows
+// an alert from the application's thread, whose Escape shortcut is its first button.
+#include <Alert.h>
+#include <Application.h>
+#include <Button.h>
+#include <Message.h>
+#include <StringView.h>
+#include <View.h>
+#include <Window.h>
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+// Reports what reaches it, one line each, for the tests to wait for.
+class ReportView : public BView
+{
+public:
+	ReportView(BRect frame) : BView(frame, "report", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+	{
+		SetViewColor(40, 120, 200);
+	}
+
+	void AttachedToWindow() override { MakeFocus(true); }
+
+	void Draw(BRect) override
+	{
+		SetHighColor(250, 200, 20);
+		FillRect(BRect(10, 10, 49, 29));
+		SetHighColor(0, 0, 0);
+		StrokeRect(BRect(60, 10, 99, 29));
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		printf("down %g %g\n", where.x, where.y);
+		fflush(stdout);
+	}
+
+	void MouseUp(BPoint where) override
+	{
+		printf("up %g %g\n", where.x, where.y);
+		fflush(stdout);
+	}
+
+	void KeyDown(const char* bytes, int32 numBytes) override
+	{
+		BMessage* message = Window()->CurrentMessage();
+		printf("key %d modifiers %d\n", int(uint8(bytes[0])),
+			   int(message != NULL ? message->GetInt32("modifiers", 0) : 0));
+		fflush(stdout);
+	}
+};
+
+class TestWindow : public BWindow
+{
+public:
+	TestWindow() : BWindow(BRect(100, 80, 399, 279), "Inspect me", B_TITLED_WINDOW, B_NOT_RESIZABLE)
+	{
+		BView* background = new BView(Bounds(), "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+		background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+		AddChild(background);
+		background->AddChild(new BStringView(BRect(10, 10, 189, 29), "label", "Hello there"));
+		background->AddChild(
+			new BButton(BRect(200, 160, 289, 189), "ok", "OK", new BMessage('okay')));
+		background->AddChild(new ReportView(BRect(10, 40, 189, 149)));
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'okay') {
+			printf("button\n");
+			fflush(stdout);
+			return;
+		}
+		BWindow::MessageReceived(message);
+	}
+};
+
+class TestApp : public BApplication
+{
+public:
+	TestApp(bool alert) : BApplication("application/x-vnd.be-test-window"), fAlert(alert) {}
+
+	void ReadyToRun() override
+	{
+		(new TestWindow)->Show();
+		printf("ready\n");
+		fflush(stdout);
+		if (!fAlert)
+			return;
+		BAlert* alert = new BAlert("Question", "Do you want to leave the test?", "Stay", "Leave",
+								   NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+		alert->SetShortcut(0, B_ESCAPE);
+		int32 which = alert->Go();
+		printf("alert %d\n", int(which));
+		fflush(stdout);
+		PostMessage(B_QUIT_REQUESTED);
+	}
+
+private:
+	bool fAlert;
+};
+
+} // namespace
+
+int
+main(int argc, char** argv)
+{
+	bool alert = argc > 1 && strcmp(argv[1], "--alert") == 0;
+	TestApp app(alert);
+	app.Run();
+	return 0;
+}
