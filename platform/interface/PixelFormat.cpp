@@ -63,6 +63,10 @@ WritePixel(uint8* pixel, color_space space, const uint8 bgra[4])
 		pixel[0] = system_colors()
 					   ->index_map[((bgra[2] >> 3) << 10) | ((bgra[1] >> 3) << 5) | (bgra[0] >> 3)];
 		break;
+	case B_RGB32:
+		memcpy(pixel, bgra, 3);
+		pixel[3] = 255;
+		break;
 	default:
 		memcpy(pixel, bgra, 4);
 		break;
