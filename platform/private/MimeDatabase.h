@@ -13,7 +13,8 @@ namespace BPrivate {
 // The database's host folder. A new boot folder gets the shipped types on first use.
 status_t MimeDatabaseFolder(std::string& folder);
 
-// The host path of a type's node below a database folder (names lowercased).
+// The host path of a type's node below a database folder (names lowercased); empty for a
+// type that cannot be stored ("." or ".." as a part).
 std::string MimeTypeNodePath(const std::string& folder, const char* type);
 
 // Makes the type's node (and its supertype's) with "META:TYPE" and "BEOS:TYPE";
@@ -25,7 +26,7 @@ status_t InstallMimeType(const std::string& folder, const char* type, bool* made
 void UninstallMimeType(const std::string& folder, const char* type, bool madeType,
 					   bool madeSupertype);
 
-// Opens the node at a host path, which is never mapped again.
+// Opens the node at a host path, which is never mapped again; an empty path is not found.
 status_t OpenHostNode(const std::string& hostPath, BNode& node);
 
 // Installs the types the desktop ships into a database folder.

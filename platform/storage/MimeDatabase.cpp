@@ -58,6 +58,8 @@ WriteTypeAttributes(const std::string& hostPath, const char* type)
 status_t
 OpenHostNode(const std::string& hostPath, BNode& node)
 {
+	if (hostPath.empty())
+		return B_ENTRY_NOT_FOUND;
 	entry_ref ref;
 	status_t status = RefOfHostPath(hostPath, &ref);
 	if (status != B_OK)
@@ -68,7 +70,16 @@ OpenHostNode(const std::string& hostPath, BNode& node)
 std::string
 MimeTypeNodePath(const std::string& folder, const char* type)
 {
-	return folder + "/" + Lowercase(type);
+	// "." and ".." are valid type strings, but as names they would lead out of the database.
+	std::string name = Lowercase(type);
+	size_t slash = name.find('/');
+	for (const std::string& part :
+		 {name.substr(0, slash),
+		  slash == std::string::npos ? std::string() : name.substr(slash + 1)}) {
+		if (part == "." || part == "..")
+			return std::string();
+	}
+	return folder + "/" + name;
 }
 
 status_t
@@ -112,6 +123,8 @@ InstallMimeType(const std::string& folder, const char* type, bool* madeType, boo
 		return B_BAD_VALUE;
 
 	std::string path = MimeTypeNodePath(folder, type);
+	if (path.empty())
+		return B_BAD_VALUE;
 	struct stat info;
 	if (lstat(path.c_str(), &info) == 0)
 		return B_FILE_EXISTS;

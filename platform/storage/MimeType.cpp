@@ -91,7 +91,7 @@ FolderNames(const std::string& folder, bool folders)
 	if (dir == NULL)
 		return names;
 	while (struct dirent* entry = readdir(dir)) {
-		if (entry->d_name[0] == '.')
+		if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
 			continue;
 		struct stat info;
 		std::string path = folder + "/" + entry->d_name;
@@ -225,7 +225,10 @@ BMimeType::Delete()
 	status_t status = BPrivate::MimeDatabaseFolder(folder);
 	if (status != B_OK)
 		return status;
-	if (remove(BPrivate::MimeTypeNodePath(folder, fType.c_str()).c_str()) != 0)
+	std::string path = BPrivate::MimeTypeNodePath(folder, fType.c_str());
+	if (path.empty())
+		return B_ENTRY_NOT_FOUND;
+	if (remove(path.c_str()) != 0)
 		return be_status_from_errno(errno);
 	return B_OK;
 }
@@ -238,8 +241,9 @@ BMimeType::IsInstalled() const
 	std::string folder;
 	if (BPrivate::MimeDatabaseFolder(folder) != B_OK)
 		return false;
+	std::string path = BPrivate::MimeTypeNodePath(folder, fType.c_str());
 	struct stat info;
-	return lstat(BPrivate::MimeTypeNodePath(folder, fType.c_str()).c_str(), &info) == 0;
+	return !path.empty() && lstat(path.c_str(), &info) == 0;
 }
 
 status_t
@@ -571,7 +575,7 @@ BMimeType::GetInstalledTypes(const char* supertype, BMessage* types)
 	if (supertype != NULL) {
 		std::string path = BPrivate::MimeTypeNodePath(folder, supertype);
 		struct stat info;
-		if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+		if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
 			return B_ENTRY_NOT_FOUND;
 		supertypes.push_back(path.substr(folder.size() + 1));
 	} else {

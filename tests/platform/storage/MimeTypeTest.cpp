@@ -255,6 +255,24 @@ TEST(MimeType, AttrInfoOfInstalledAndNewTypes)
 	EXPECT_EQ(BMimeType("bad/").GetAttrInfo(&back), B_BAD_VALUE);
 }
 
+TEST(MimeType, DotNamesNeverLeadOutOfTheDatabase)
+{
+	// Valid strings, but no node can stand for them.
+	for (const char* name : {"..", "../escape", "text/..", "./x"}) {
+		BMimeType type(name);
+		ASSERT_EQ(type.InitCheck(), B_OK) << name;
+		EXPECT_EQ(type.Install(), B_BAD_VALUE) << name;
+		BMessage info;
+		EXPECT_EQ(type.SetAttrInfo(&info), B_BAD_VALUE) << name;
+		EXPECT_EQ(type.GetAttrInfo(&info), B_OK) << name;
+		EXPECT_FALSE(type.IsInstalled()) << name;
+	}
+	EXPECT_FALSE(Exists(test::BootFolder() + "/home/config/settings/escape"));
+	BNode settings((test::BootFolder() + "/home/config/settings").c_str());
+	char name[B_ATTR_NAME_LENGTH];
+	EXPECT_EQ(settings.GetNextAttrName(name), B_ENTRY_NOT_FOUND);
+}
+
 TEST(MimeType, DamagedDescriptionsAreAnError)
 {
 	BMimeType type("application/x-Test-Damaged");
