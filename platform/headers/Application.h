@@ -47,20 +47,18 @@ public:
 
 private:
 	void _Init(const char* signature, status_t* error);
-	status_t _Register(uint32 flags);
-	void _PostStartMessages();
+	status_t _Start();
 	bool _QuitAllWindows();
 	void _ArgvReceived(BMessage* message);
 
 	char* fSignature;
 	status_t fInitStatus;
 	bool fReadyToRunCalled;
-	bool fLoopEnded;
 	uint32 fAppFlags;
 	BMessageRunner* fPulseRunner;
 	bigtime_t fPulseRate;
 	int fRegistrationFile;
-	int fLaunchLock;
+	int fRunningLock;
 };
 
 extern BApplication* be_app;

@@ -91,6 +91,8 @@ private:
 	int32 fPriority;
 	bool fRunCalled;
 	bool fQuitting;
+	// A looper on its own thread is deleted by Quit(); the application is not.
+	bool fDeleteOnQuit;
 	BMessage* fCurrentMessage;
 	BHandler* fPreferred;
 	std::vector<BHandler*> fHandlers;

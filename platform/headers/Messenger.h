@@ -34,13 +34,13 @@ public:
 
 	status_t SendMessage(uint32 command, BHandler* replyTo = NULL) const;
 	status_t SendMessage(BMessage* message, BHandler* replyTo = NULL,
-		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+						 bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	status_t SendMessage(BMessage* message, BMessenger replyTo,
-		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+						 bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	status_t SendMessage(uint32 command, BMessage* reply) const;
 	status_t SendMessage(BMessage* message, BMessage* reply,
-		bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
-		bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
+						 bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
+						 bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
 
 	bool IsValid() const;
 	team_id Team() const { return fTeam; }
@@ -52,6 +52,9 @@ public:
 	void SetTo(team_id team, port_id port, int32 token);
 
 private:
+	status_t _Send(const BMessage* message, const BMessenger& replyTo, bigtime_t timeout,
+				   bool waiting) const;
+
 	team_id fTeam;
 	port_id fPort;
 	int32 fHandlerToken;

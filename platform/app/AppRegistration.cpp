@@ -1,0 +1,59 @@
+#include "AppRegistration.h"
+
+#include <Entry.h>
+#include <Message.h>
+#include <MimeType.h>
+
+#include <limits.h>
+#include <stdlib.h>
+#include <strings.h>
+
+#include "AppResources.h"
+
+namespace BPrivate {
+
+status_t
+RegisterApplication(const char* executablePath)
+{
+	if (executablePath == NULL)
+		return B_BAD_VALUE;
+	char realPath[PATH_MAX];
+	if (realpath(executablePath, realPath) == NULL)
+		return B_ENTRY_NOT_FOUND;
+	AppResources resources;
+	status_t status = ReadResources(realPath, &resources);
+	if (status != B_OK)
+		return status;
+	BMimeType app(resources.signature.c_str());
+	if (resources.signature.empty() || app.InitCheck() != B_OK ||
+		strncasecmp(resources.signature.c_str(), "application/", 12) != 0) {
+		return B_BAD_VALUE;
+	}
+	if (!app.IsInstalled() && (status = app.Install()) != B_OK)
+		return status;
+
+	entry_ref ref;
+	if ((status = get_ref_for_path(realPath, &ref)) != B_OK ||
+		(status = app.SetAppHint(&ref)) != B_OK) {
+		return status;
+	}
+	BMessage types;
+	for (const std::string& type : resources.supportedTypes)
+		types.AddString("types", type.c_str());
+	if ((status = app.SetSupportedTypes(&types)) != B_OK)
+		return status;
+	if (!resources.miniIcon.empty())
+		app.SetIconBits(resources.miniIcon.data(), B_MINI_ICON);
+	if (!resources.largeIcon.empty())
+		app.SetIconBits(resources.largeIcon.data(), B_LARGE_ICON);
+
+	for (const std::string& typeName : resources.supportedTypes) {
+		BMimeType type(typeName.c_str());
+		char preferred[B_MIME_TYPE_LENGTH];
+		if (type.InitCheck() == B_OK && type.GetPreferredApp(preferred) != B_OK)
+			type.SetPreferredApp(resources.signature.c_str());
+	}
+	return B_OK;
+}
+
+} // namespace BPrivate

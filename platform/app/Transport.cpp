@@ -1,0 +1,537 @@
+// Frames between processes over the runtime folder's Unix sockets. Each peer gets one
+// outgoing connection with a writer thread: senders append frames to a buffer and the
+// writer sends whatever has gathered in one call, so a busy sender costs no syscall and no
+// wakeup per message. A bounded buffer makes a sender wait, up to its timeout, while the
+// receiver's queue (and so its socket) is full.
+#include "Transport.h"
+
+#include <Message.h>
+#include <Messenger.h>
+
+#include <errno.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "BootVolume.h"
+#include "MessagePrivate.h"
+#include "Tokens.h"
+
+namespace BPrivate {
+
+namespace {
+
+const size_t kMaxPendingBytes = 256 * 1024;
+const size_t kReadChunk = 256 * 1024;
+const bigtime_t kQueryTimeout = 2000000;
+
+bool
+WriteAll(int fd, const char* data, size_t size)
+{
+	while (size > 0) {
+		ssize_t written = send(fd, data, size, MSG_NOSIGNAL);
+		if (written < 0) {
+			if (errno == EINTR)
+				continue;
+			return false;
+		}
+		data += written;
+		size -= written;
+	}
+	return true;
+}
+
+FrameHeader
+MakeHeader(uint32 kind, int32 port, int32 token, uint32 size)
+{
+	FrameHeader header = {};
+	header.magic = kFrameMagic;
+	header.size = size;
+	header.kind = kind;
+	header.port = port;
+	header.token = token;
+	header.replyTeam = -1;
+	header.replyPort = -1;
+	header.replyToken = B_NULL_TOKEN;
+	return header;
+}
+
+void
+SendControl(int fd, uint32 kind, int32 port, int32 token, uint32 flags)
+{
+	FrameHeader header = MakeHeader(kind, port, token, 0);
+	header.flags = flags;
+	WriteAll(fd, reinterpret_cast<const char*>(&header), sizeof(header));
+}
+
+// Splits a byte stream into frames; calls `handle` for each whole one. False when the
+// stream cannot be trusted any more (bad magic or an impossible size).
+template <typename Handler>
+bool
+ReadFrames(int fd, const char* who, Handler handle)
+{
+	std::vector<char> buffer(kReadChunk);
+	size_t filled = 0;
+	while (true) {
+		if (buffer.size() - filled < kReadChunk / 4)
+			buffer.resize(buffer.size() * 2);
+		ssize_t count = read(fd, buffer.data() + filled, buffer.size() - filled);
+		if (count < 0 && errno == EINTR)
+			continue;
+		if (count <= 0)
+			return true;
+		filled += count;
+		size_t offset = 0;
+		while (filled - offset >= sizeof(FrameHeader)) {
+			FrameHeader header;
+			memcpy(&header, buffer.data() + offset, sizeof(header));
+			if (header.magic != (uint32)kFrameMagic || header.size > (uint32)kFrameMaxSize) {
+				fprintf(stderr, "be: %s: not a message frame, closing the connection\n", who);
+				return false;
+			}
+			if (filled - offset < sizeof(header) + header.size) {
+				if (buffer.size() < sizeof(header) + header.size)
+					buffer.resize(sizeof(header) + header.size + kReadChunk);
+				break;
+			}
+			handle(header, buffer.data() + offset + sizeof(header));
+			offset += sizeof(header) + header.size;
+		}
+		memmove(buffer.data(), buffer.data() + offset, filled - offset);
+		filled -= offset;
+	}
+}
+
+// An outgoing connection to another process.
+struct Peer
+{
+	team_id team = -1;
+	int fd = -1;
+	std::mutex lock;
+	std::condition_variable room;
+	std::condition_variable work;
+	std::condition_variable answers;
+	std::string pending;
+	bool writerSleeping = false;
+	bool broken = false;
+	std::set<int32> deadPorts;
+	std::map<int32, int32> queryAnswers; // query id -> 1 alive, 0 gone
+	std::set<int32> watchedSlots;
+	int32 nextQuery = 1;
+
+	// The writer and the reader both hold the peer: the last one out closes the socket.
+	~Peer()
+	{
+		if (fd >= 0)
+			close(fd);
+	}
+};
+
+struct Peers
+{
+	std::mutex lock;
+	std::map<team_id, std::shared_ptr<Peer>> peers;
+};
+
+Peers&
+ThePeers()
+{
+	static Peers* peers = new Peers;
+	return *peers;
+}
+
+void
+PeerBroke(const std::shared_ptr<Peer>& peer)
+{
+	std::set<int32> slots;
+	{
+		std::lock_guard<std::mutex> locker(peer->lock);
+		if (peer->broken)
+			return;
+		peer->broken = true;
+		slots.swap(peer->watchedSlots);
+		peer->room.notify_all();
+		peer->work.notify_all();
+		peer->answers.notify_all();
+	}
+	{
+		Peers& peers = ThePeers();
+		std::lock_guard<std::mutex> locker(peers.lock);
+		auto found = peers.peers.find(peer->team);
+		if (found != peers.peers.end() && found->second == peer)
+			peers.peers.erase(found);
+	}
+	// Whoever waits for a reply from the peer learns that none will come.
+	for (int32 port : slots) {
+		std::shared_ptr<LooperState> state = StateForPort(port);
+		if (state != nullptr)
+			state->Queue().Close();
+	}
+	shutdown(peer->fd, SHUT_RDWR);
+}
+
+void
+PeerWriter(std::shared_ptr<Peer> peer)
+{
+	std::string sending;
+	while (true) {
+		{
+			std::unique_lock<std::mutex> locker(peer->lock);
+			while (peer->pending.empty() && !peer->broken) {
+				peer->writerSleeping = true;
+				peer->work.wait(locker);
+				peer->writerSleeping = false;
+			}
+			if (peer->broken)
+				break;
+			sending.swap(peer->pending);
+			peer->pending.clear();
+			peer->room.notify_all();
+		}
+		if (!WriteAll(peer->fd, sending.data(), sending.size())) {
+			PeerBroke(peer);
+			break;
+		}
+		sending.clear();
+		if (sending.capacity() > 4 * kMaxPendingBytes)
+			sending.shrink_to_fit();
+	}
+}
+
+void
+PeerReader(std::shared_ptr<Peer> peer)
+{
+	ReadFrames(peer->fd, "answer from a peer", [&](const FrameHeader& header, const char*) {
+		std::lock_guard<std::mutex> locker(peer->lock);
+		if (header.kind == kFrameDeadPort)
+			peer->deadPorts.insert(header.port);
+		else if (header.kind == kFramePortAnswer) {
+			peer->queryAnswers[header.token] = header.flags != 0 ? 1 : 0;
+			if (header.flags == 0)
+				peer->deadPorts.insert(header.port);
+			peer->answers.notify_all();
+		}
+	});
+	PeerBroke(peer);
+}
+
+std::shared_ptr<Peer>
+GetPeer(team_id team)
+{
+	Peers& peers = ThePeers();
+	std::lock_guard<std::mutex> locker(peers.lock);
+	auto found = peers.peers.find(team);
+	if (found != peers.peers.end())
+		return found->second;
+
+	std::string path = SocketPath(team);
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	if (path.size() >= sizeof(address.sun_path))
+		return nullptr;
+	strcpy(address.sun_path, path.c_str());
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return nullptr;
+	if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+		close(fd);
+		return nullptr;
+	}
+	auto peer = std::make_shared<Peer>();
+	peer->team = team;
+	peer->fd = fd;
+	peers.peers[team] = peer;
+	std::thread(PeerWriter, peer).detach();
+	std::thread(PeerReader, peer).detach();
+	return peer;
+}
+
+bool
+WaitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& locker, bigtime_t timeout,
+		const std::function<bool()>& ready)
+{
+	if (timeout == B_INFINITE_TIMEOUT) {
+		condition.wait(locker, ready);
+		return true;
+	}
+	return condition.wait_for(locker, std::chrono::microseconds(timeout), ready);
+}
+
+// One connection accepted by the listener: delivers its frames to the local queues.
+void
+ServeConnection(int fd)
+{
+	ucred credentials;
+	socklen_t length = sizeof(credentials);
+	if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+		credentials.uid != getuid()) {
+		fprintf(stderr, "be: refused a connection from another user\n");
+		close(fd);
+		return;
+	}
+	ReadFrames(fd, "incoming connection", [&](const FrameHeader& header, const char* data) {
+		if (header.kind == kFrameQueryPort) {
+			std::shared_ptr<LooperState> state = StateForPort(header.port);
+			bool alive = state != nullptr && !state->Queue().IsClosed();
+			SendControl(fd, kFramePortAnswer, header.port, header.token, alive ? 1 : 0);
+			return;
+		}
+		if (header.kind != kFrameMessage)
+			return;
+		BMessage* message = new BMessage;
+		size_t used = 0;
+		if (message->Unflatten(data, header.size, &used) != B_OK || used != header.size) {
+			fprintf(stderr, "be: dropped a malformed message frame (%u bytes)\n", header.size);
+			delete message;
+			return;
+		}
+		BMessage::Private delivery(message);
+		delivery.ClearDelivery();
+		delivery.SetTarget(header.token, header.token == B_PREFERRED_TOKEN);
+		if (header.replyPort >= 0)
+			delivery.SetReplyTo(header.replyTeam, header.replyPort, header.replyToken);
+		delivery.SetRemote(true);
+		delivery.SetSourceWaiting((header.flags & kFrameFlagSourceWaiting) != 0);
+		delivery.SetIsReply((header.flags & kFrameFlagIsReply) != 0);
+		std::shared_ptr<LooperState> state = StateForPort(header.port);
+		// Waiting for room here holds back the sender: that is its flow control.
+		status_t status =
+			state != nullptr ? state->Queue().Push(message, B_INFINITE_TIMEOUT) : B_BAD_PORT_ID;
+		if (status != B_OK) {
+			delete message;
+			SendControl(fd, kFrameDeadPort, header.port, header.token, 0);
+		}
+	});
+	close(fd);
+}
+
+struct Listener
+{
+	std::mutex lock;
+	std::atomic<bool> listening{false};
+	int fd = -1;
+	pid_t owner = -1;
+	std::string path;
+};
+
+Listener&
+TheListener()
+{
+	static Listener* listener = new Listener;
+	return *listener;
+}
+
+void
+RemoveSocket()
+{
+	Listener& listener = TheListener();
+	if (listener.listening && listener.owner == getpid())
+		unlink(listener.path.c_str());
+}
+
+void
+AcceptLoop(int fd)
+{
+	while (true) {
+		int connection = accept4(fd, NULL, NULL, SOCK_CLOEXEC);
+		if (connection < 0) {
+			if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE)
+				continue;
+			return;
+		}
+		std::thread(ServeConnection, connection).detach();
+	}
+}
+
+} // namespace
+
+std::string
+SocketPath(team_id team)
+{
+	return RuntimeFolder() + "/" + std::to_string(team) + ".sock";
+}
+
+std::string
+EncodeMessageFrame(int32 port, int32 token, const BMessage& message, const BMessenger& replyTo,
+				   uint32 flags)
+{
+	ssize_t size = message.FlattenedSize();
+	std::string frame(sizeof(FrameHeader) + (size > 0 ? size : 0), '\0');
+	FrameHeader header = MakeHeader(kFrameMessage, port, token, (uint32)size);
+	header.replyTeam = replyTo.Team();
+	header.replyPort = replyTo.Port();
+	header.replyToken = replyTo.Token();
+	header.flags = flags;
+	memcpy(frame.data(), &header, sizeof(header));
+	if (size <= 0 || message.Flatten(frame.data() + sizeof(header), size) != B_OK)
+		return std::string();
+	return frame;
+}
+
+status_t
+StartListening()
+{
+	Listener& listener = TheListener();
+	if (listener.listening && listener.owner == getpid())
+		return B_OK;
+	std::lock_guard<std::mutex> locker(listener.lock);
+	if (listener.listening && listener.owner == getpid())
+		return B_OK;
+	std::string path = SocketPath(getpid());
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	if (path.size() >= sizeof(address.sun_path))
+		return B_NAME_TOO_LONG;
+	strcpy(address.sun_path, path.c_str());
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return be_status_from_errno(errno);
+	// A socket left by a dead process with our pid.
+	unlink(path.c_str());
+	if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+		listen(fd, 128) != 0) {
+		status_t status = be_status_from_errno(errno);
+		close(fd);
+		return status;
+	}
+	chmod(path.c_str(), 0600);
+	bool first = listener.owner < 0;
+	listener.fd = fd;
+	listener.path = path;
+	listener.owner = getpid();
+	listener.listening = true;
+	if (first)
+		atexit(RemoveSocket);
+	std::thread(AcceptLoop, fd).detach();
+	return B_OK;
+}
+
+void
+StopListening()
+{
+	Listener& listener = TheListener();
+	std::lock_guard<std::mutex> locker(listener.lock);
+	if (!listener.listening || listener.owner != getpid())
+		return;
+	unlink(listener.path.c_str());
+	shutdown(listener.fd, SHUT_RDWR);
+	listener.listening = false;
+}
+
+status_t
+SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
+		   const BMessenger& replyTo, uint32 flags, bigtime_t timeout)
+{
+	// Replies to this process need somewhere to arrive.
+	if (replyTo.Port() >= 0 && replyTo.Team() == getpid())
+		StartListening();
+	std::shared_ptr<Peer> peer = GetPeer(team);
+	if (peer == nullptr)
+		return B_BAD_PORT_ID;
+	ssize_t size = message.FlattenedSize();
+	if (size <= 0)
+		return B_BAD_VALUE;
+
+	std::unique_lock<std::mutex> locker(peer->lock);
+	if (peer->broken || peer->deadPorts.count(port) > 0)
+		return B_BAD_PORT_ID;
+	if (peer->pending.size() >= kMaxPendingBytes) {
+		if (timeout <= 0)
+			return B_WOULD_BLOCK;
+		bool room = WaitFor(peer->room, locker, timeout, [&] {
+			return peer->broken || peer->pending.size() < kMaxPendingBytes;
+		});
+		if (peer->broken)
+			return B_BAD_PORT_ID;
+		if (!room)
+			return B_TIMED_OUT;
+	}
+	FrameHeader header = MakeHeader(kFrameMessage, port, token, (uint32)size);
+	header.replyTeam = replyTo.Team();
+	header.replyPort = replyTo.Port();
+	header.replyToken = replyTo.Token();
+	header.flags = flags;
+	size_t start = peer->pending.size();
+	peer->pending.resize(start + sizeof(header) + size);
+	memcpy(peer->pending.data() + start, &header, sizeof(header));
+	if (message.Flatten(peer->pending.data() + start + sizeof(header), size) != B_OK) {
+		peer->pending.resize(start);
+		return B_BAD_VALUE;
+	}
+	if (peer->writerSleeping)
+		peer->work.notify_one();
+	return B_OK;
+}
+
+bool
+IsRemotePortValid(team_id team, int32 port)
+{
+	std::shared_ptr<Peer> peer = GetPeer(team);
+	if (peer == nullptr)
+		return false;
+	int32 query;
+	{
+		std::lock_guard<std::mutex> locker(peer->lock);
+		if (peer->broken || peer->deadPorts.count(port) > 0)
+			return false;
+		query = peer->nextQuery++;
+		FrameHeader header = MakeHeader(kFrameQueryPort, port, query, 0);
+		peer->pending.append(reinterpret_cast<const char*>(&header), sizeof(header));
+		if (peer->writerSleeping)
+			peer->work.notify_one();
+	}
+	std::unique_lock<std::mutex> locker(peer->lock);
+	WaitFor(peer->answers, locker, kQueryTimeout,
+			[&] { return peer->broken || peer->queryAnswers.count(query) > 0; });
+	auto answer = peer->queryAnswers.find(query);
+	if (answer == peer->queryAnswers.end())
+		return false;
+	bool alive = answer->second != 0;
+	peer->queryAnswers.erase(answer);
+	return alive;
+}
+
+void
+WatchPeerForSlot(team_id team, int32 slotPort)
+{
+	std::shared_ptr<Peer> peer = GetPeer(team);
+	if (peer == nullptr)
+		return;
+	std::lock_guard<std::mutex> locker(peer->lock);
+	if (!peer->broken)
+		peer->watchedSlots.insert(slotPort);
+}
+
+void
+UnwatchPeerForSlot(team_id team, int32 slotPort)
+{
+	Peers& peers = ThePeers();
+	std::shared_ptr<Peer> peer;
+	{
+		std::lock_guard<std::mutex> locker(peers.lock);
+		auto found = peers.peers.find(team);
+		if (found == peers.peers.end())
+			return;
+		peer = found->second;
+	}
+	std::lock_guard<std::mutex> locker(peer->lock);
+	peer->watchedSlots.erase(slotPort);
+}
+
+} // namespace BPrivate

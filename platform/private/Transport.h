@@ -1,0 +1,63 @@
+// Messages between processes: each process listens on <runtime folder>/<pid>.sock and
+// keeps one outgoing connection per peer. A frame is a fixed header (target port and
+// handler token, the reply messenger, flags) followed by the flattened message.
+#ifndef _TRANSPORT_H
+#define _TRANSPORT_H
+
+#include <OS.h>
+
+#include <string>
+
+class BMessage;
+class BMessenger;
+
+namespace BPrivate {
+
+enum {
+	kFrameMagic = 'BeF1',
+	kFrameMessage = 1,
+	kFrameQueryPort = 2, // is the port alive? answered with kFramePortAnswer
+	kFramePortAnswer = 3,
+	kFrameDeadPort = 4, // the receiver dropped a message for a port it does not have
+	kFrameMaxSize = 64 * 1024 * 1024,
+	kFrameFlagSourceWaiting = 0x1,
+	kFrameFlagIsReply = 0x2
+};
+
+struct FrameHeader
+{
+	uint32 magic;
+	uint32 size; // bytes after the header
+	uint32 kind;
+	int32 port;
+	int32 token;
+	int32 replyTeam;
+	int32 replyPort;
+	int32 replyToken;
+	uint32 flags;
+	uint32 reserved;
+};
+
+// The frame for a message to (port, token) with its reply messenger and frame flags.
+std::string EncodeMessageFrame(int32 port, int32 token, const BMessage& message,
+							   const BMessenger& replyTo, uint32 flags);
+
+std::string SocketPath(team_id team);
+
+// Starts listening on this process's socket if it does not yet; B_OK when listening.
+status_t StartListening();
+void StopListening();
+
+// Sends a message to a port of another process, with its reply messenger and frame flags.
+// Errors as for a local queue: B_WOULD_BLOCK, B_TIMED_OUT, B_BAD_PORT_ID (peer or port gone).
+status_t SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
+					const BMessenger& replyTo, uint32 flags, bigtime_t timeout);
+// Whether the peer runs and still has this port.
+bool IsRemotePortValid(team_id team, int32 port);
+// Reply slots waiting on a peer are closed when its connection breaks.
+void WatchPeerForSlot(team_id team, int32 slotPort);
+void UnwatchPeerForSlot(team_id team, int32 slotPort);
+
+} // namespace BPrivate
+
+#endif // _TRANSPORT_H

@@ -1,0 +1,219 @@
+// Messages between two real processes, a dead peer and malformed frames.
+#include <gtest/gtest.h>
+
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "TestSupport.h"
+#include "Transport.h"
+
+namespace {
+
+const char* kPeerSignature = "application/x-vnd.test-peer";
+
+class Collector : public BLooper
+{
+public:
+	Collector() : BLooper("collector") {}
+	void MessageReceived(BMessage* message) override
+	{
+		fLast = message->what;
+		fCount++;
+		if (message->what == 'ECHR')
+			fReplyTeam = message->GetInt32("team", -1);
+	}
+	std::atomic<uint32> fLast{0};
+	std::atomic<int32> fCount{0};
+	std::atomic<int32> fReplyTeam{-1};
+};
+
+// A running peer process and a messenger to its application.
+class PeerFixture : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		fPid = test::Spawn({std::string(BE_BIN_DIR) + "/be-test-peer"});
+		ASSERT_GT(fPid, 0);
+		ASSERT_TRUE(test::WaitFor([&] {
+			fPeer = BMessenger(kPeerSignature, fPid);
+			return fPeer.IsValid();
+		})) << "the peer never registered";
+	}
+	void TearDown() override { test::Stop(fPid); }
+
+	int fPid = -1;
+	BMessenger fPeer;
+};
+
+int
+ConnectTo(team_id team)
+{
+	std::string path = BPrivate::SocketPath(team);
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+	int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+	if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+		close(fd);
+		return -1;
+	}
+	return fd;
+}
+
+} // namespace
+
+TEST_F(PeerFixture, SynchronousRequestGetsItsReply)
+{
+	BMessage request('ECHO');
+	request.AddString("text", "hello");
+	request.AddInt64("big", 1234567890123LL);
+	BMessage reply;
+	ASSERT_EQ(fPeer.SendMessage(&request, &reply), B_OK);
+	EXPECT_EQ(reply.what, (uint32)'ECHR');
+	EXPECT_STREQ(reply.GetString("text", ""), "hello");
+	EXPECT_EQ(reply.GetInt64("big", 0), 1234567890123LL);
+	EXPECT_EQ(reply.GetInt32("team", -1), fPid);
+	EXPECT_TRUE(reply.IsSourceRemote());
+}
+
+TEST_F(PeerFixture, MessagesArriveWholeAndInOrder)
+{
+	const int32 kCount = 5000;
+	for (int32 i = 0; i < kCount; i++) {
+		BMessage message('SEQ ');
+		message.AddInt32("index", i);
+		message.AddString("padding", std::string(i % 300, 'x').c_str());
+		ASSERT_EQ(fPeer.SendMessage(&message), B_OK);
+	}
+	BMessage reply;
+	ASSERT_EQ(fPeer.SendMessage('DONE', &reply), B_OK);
+	EXPECT_EQ(reply.GetInt32("count", -1), kCount);
+	EXPECT_TRUE(reply.GetBool("in_order", false));
+}
+
+TEST_F(PeerFixture, RepliesAndMessengersFindTheirWayBack)
+{
+	auto* collector = new Collector;
+	collector->Run();
+	// An asynchronous request: the reply comes to the reply handler over our socket.
+	BMessage request('ECHO');
+	ASSERT_EQ(fPeer.SendMessage(&request, collector), B_OK);
+	ASSERT_TRUE(test::WaitFor([&] { return collector->fLast == 'ECHR'; }));
+	EXPECT_EQ(collector->fReplyTeam, fPid);
+
+	// A messenger carried in a message reaches us from the other process.
+	BMessage send('SEND');
+	send.AddMessenger("target", BMessenger(collector));
+	BMessage reply;
+	ASSERT_EQ(fPeer.SendMessage(&send, &reply), B_OK);
+	EXPECT_EQ(reply.GetInt32("status", -1), B_OK);
+	ASSERT_TRUE(test::WaitFor([&] { return collector->fLast == 'PING'; }));
+	collector->Lock();
+	collector->Quit();
+}
+
+TEST_F(PeerFixture, DeadPeerGivesBadPortId)
+{
+	BMessage reply;
+	ASSERT_EQ(fPeer.SendMessage('DONE', &reply), B_OK);
+	kill(fPid, SIGKILL);
+	// The connection may take a moment to notice; it must never hang or kill us (SIGPIPE).
+	EXPECT_TRUE(test::WaitFor([&] { return fPeer.SendMessage('SEQ ') == B_BAD_PORT_ID; }));
+	EXPECT_EQ(fPeer.SendMessage('DONE', &reply), B_BAD_PORT_ID);
+	EXPECT_FALSE(fPeer.IsValid());
+	test::Stop(fPid);
+	fPid = -1;
+}
+
+TEST_F(PeerFixture, PeerDyingDuringRequestEndsTheWait)
+{
+	std::atomic<bool> done{false};
+	status_t result = B_OK;
+	std::thread waiter([&] {
+		BMessage reply;
+		// 'HANG' is never answered: the peer dies while we wait.
+		result = fPeer.SendMessage('HANG', &reply);
+		done = true;
+	});
+	snooze(50000);
+	EXPECT_FALSE(done);
+	kill(fPid, SIGKILL);
+	EXPECT_TRUE(test::WaitFor([&] { return done.load(); }));
+	waiter.join();
+	EXPECT_EQ(result, B_BAD_PORT_ID);
+	test::Stop(fPid);
+	fPid = -1;
+}
+
+TEST(TransportTest, UnknownTeamAndUnknownPort)
+{
+	BMessenger nobody;
+	nobody.SetTo(0x7ffffff0, 5, B_PREFERRED_TOKEN);
+	EXPECT_EQ(nobody.SendMessage('TEST'), B_BAD_PORT_ID);
+	EXPECT_FALSE(nobody.IsValid());
+	BMessage reply;
+	EXPECT_EQ(nobody.SendMessage('TEST', &reply), B_BAD_PORT_ID);
+}
+
+TEST(TransportTest, MalformedFrameIsDroppedAndTheReceiverGoesOn)
+{
+	ASSERT_EQ(BPrivate::StartListening(), B_OK);
+	auto* collector = new Collector;
+	collector->Run();
+	BMessenger target(collector);
+	int fd = ConnectTo(getpid());
+	ASSERT_GE(fd, 0);
+
+	testing::internal::CaptureStderr();
+	// A sound header around bytes that are no message.
+	BPrivate::FrameHeader header = {};
+	header.magic = BPrivate::kFrameMagic;
+	header.kind = BPrivate::kFrameMessage;
+	header.size = 12;
+	header.port = target.Port();
+	header.token = B_PREFERRED_TOKEN;
+	header.replyPort = -1;
+	std::string garbage(reinterpret_cast<const char*>(&header), sizeof(header));
+	garbage += "not a messg!";
+	ASSERT_EQ(write(fd, garbage.data(), garbage.size()), (ssize_t)garbage.size());
+	// Then a good one on the same connection.
+	BMessage good('GOOD');
+	std::string frame =
+		BPrivate::EncodeMessageFrame(target.Port(), B_PREFERRED_TOKEN, good, BMessenger(), 0);
+	ASSERT_EQ(write(fd, frame.data(), frame.size()), (ssize_t)frame.size());
+	ASSERT_TRUE(test::WaitFor([&] { return collector->fLast == 'GOOD'; }));
+	EXPECT_EQ(collector->fCount, 1);
+
+	// A stream that is no frames at all loses its connection, and only that one.
+	const char noise[] = "this is not a frame header at all, not even close";
+	ASSERT_GT(write(fd, noise, sizeof(noise)), 0);
+	char byte;
+	EXPECT_EQ(read(fd, &byte, 1), 0) << "the receiver should close the connection";
+	close(fd);
+	std::string errors = testing::internal::GetCapturedStderr();
+	EXPECT_NE(errors.find("malformed"), std::string::npos) << errors;
+	EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+
+	fd = ConnectTo(getpid());
+	ASSERT_GE(fd, 0);
+	BMessage again('AGN ');
+	frame = BPrivate::EncodeMessageFrame(target.Port(), B_PREFERRED_TOKEN, again, BMessenger(), 0);
+	ASSERT_EQ(write(fd, frame.data(), frame.size()), (ssize_t)frame.size());
+	EXPECT_TRUE(test::WaitFor([&] { return collector->fLast == 'AGN '; }));
+	close(fd);
+	collector->Lock();
+	collector->Quit();
+}
