@@ -27,11 +27,7 @@ CheckTools(const std::vector<ToolCase>& cases)
 		for (const std::string& arg : c.argv)
 			command += arg + " ";
 		SCOPED_TRACE(command);
-		// Tools by their full path: the support library is built without BE_BIN_DIR.
-		std::vector<std::string> argv = c.argv;
-		if (argv[0].find('/') == std::string::npos)
-			argv[0] = std::string(BE_BIN_DIR) + "/" + argv[0];
-		RunResult run = Run(argv);
+		RunResult run = Run(c.argv);
 		EXPECT_EQ(run.status, c.status) << run.err;
 		if (c.out.empty())
 			EXPECT_EQ(run.out, "");
