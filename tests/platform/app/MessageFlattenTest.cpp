@@ -5,6 +5,7 @@
 #include <DataIO.h>
 #include <Entry.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Point.h>
 #include <Rect.h>
 #include <String.h>
@@ -203,6 +204,28 @@ TypeCases()
 			 ASSERT_EQ(inner.FindMessage("m", &innermost), B_OK);
 			 EXPECT_EQ(innermost.GetInt32("i", 0), 42);
 		 }},
+		{"messenger",
+		 [](BMessage& m) {
+			 BMessenger messenger;
+			 messenger.SetTo(77, 88, 99);
+			 m.AddMessenger("v", messenger);
+		 },
+		 [](const BMessage& m) {
+			 BMessenger messenger;
+			 ASSERT_EQ(m.FindMessenger("v", &messenger), B_OK);
+			 EXPECT_EQ(messenger.Team(), 77);
+			 EXPECT_EQ(messenger.Port(), 88);
+			 EXPECT_EQ(messenger.Token(), 99);
+			 const void* data;
+			 ssize_t size;
+			 ASSERT_EQ(m.FindData("v", B_MESSENGER_TYPE, &data, &size), B_OK);
+			 ASSERT_EQ(size, 24);
+			 int32 numbers[6];
+			 memcpy(numbers, data, sizeof(numbers));
+			 EXPECT_EQ(numbers[0], 88); // port, token, team, then zeros
+			 EXPECT_EQ(numbers[2], 77);
+			 EXPECT_EQ(numbers[5], 0);
+		 }},
 		{"point and rect",
 		 [](BMessage& m) {
 			 m.AddPoint("p", BPoint(1.5f, -2));
@@ -351,6 +374,10 @@ TEST(MessageFlatten, KeepsDeliveryInformationInTheHeader)
 
 	BMessage copy;
 	ASSERT_EQ(copy.Unflatten((const char*)bytes.data(), bytes.size()), B_OK);
+	BMessenger returnAddress = copy.ReturnAddress();
+	EXPECT_EQ(returnAddress.Team(), 100);
+	EXPECT_EQ(returnAddress.Port(), 200);
+	EXPECT_EQ(returnAddress.Token(), 300);
 	BMessage::Private delivery(copy);
 	EXPECT_EQ(delivery.Target(), 17);
 	EXPECT_FALSE(delivery.UsePreferredTarget());
@@ -366,6 +393,8 @@ TEST(MessageFlatten, KeepsDeliveryInformationInTheHeader)
 	EXPECT_TRUE(BMessage::Private(copy).UsePreferredTarget());
 	EXPECT_TRUE(copy.IsReply());
 	EXPECT_FALSE(copy.IsSourceWaiting());
+	// Without a return address there is no one to reply to.
+	EXPECT_EQ(copy.SendReply('NOPE'), B_BAD_REPLY);
 }
 
 // #pragma mark - other writers
