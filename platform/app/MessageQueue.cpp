@@ -10,6 +10,8 @@
 
 namespace BPrivate {
 
+static const bigtime_t kSpinTime = 20;
+
 // Waits on `condition` until `ready` holds or the relative timeout passes.
 template <typename Predicate>
 static bool
@@ -35,15 +37,18 @@ AnswerUnreplied(BMessage* message)
 }
 
 MessageQueue::MessageQueue(int32 capacity)
-	: fCapacity(capacity > 0 ? capacity : 1), fReceiversWaiting(0), fSendersWaiting(0), fOwner(-1),
-	  fClosed(false)
+	: fCapacity(capacity > 0 ? capacity : 1), fReceiversWaiting(0), fOwner(-1), fClosed(false)
 {
 }
 
 MessageQueue::~MessageQueue()
 {
-	for (BMessage* message : fMessages)
-		delete message;
+	for (std::deque<BMessage*>* messages : {&fBatch, &fMessages}) {
+		for (BMessage* message : *messages) {
+			AnswerUnreplied(message);
+			delete message;
+		}
+	}
 }
 
 status_t
@@ -52,12 +57,13 @@ MessageQueue::Push(BMessage* message, bigtime_t timeout, bool force)
 	std::unique_lock<std::mutex> locker(fLock);
 	if (fClosed)
 		return B_BAD_PORT_ID;
-	if (!force && (int32)fMessages.size() >= fCapacity && find_thread(NULL) != fOwner) {
+	auto full = [&] { return (int32)fMessages.size() + fBatchSize.load() >= fCapacity; };
+	if (!force && full() && find_thread(NULL) != fOwner) {
 		if (timeout <= 0)
 			return B_WOULD_BLOCK;
+		// Counted before looking again, so the taker either sees us or we see its room.
 		fSendersWaiting++;
-		bool room = WaitWithTimeout(fNotFull, locker, timeout,
-									[&] { return fClosed || (int32)fMessages.size() < fCapacity; });
+		bool room = WaitWithTimeout(fNotFull, locker, timeout, [&] { return fClosed || !full(); });
 		fSendersWaiting--;
 		if (fClosed)
 			return B_BAD_PORT_ID;
@@ -65,29 +71,54 @@ MessageQueue::Push(BMessage* message, bigtime_t timeout, bool force)
 			return B_TIMED_OUT;
 	}
 	fMessages.push_back(message);
+	fSize.store((int32)fMessages.size(), std::memory_order_relaxed);
 	if (fReceiversWaiting > 0)
 		fNotEmpty.notify_one();
 	return B_OK;
 }
 
 BMessage*
+MessageQueue::_TakeFromBatch()
+{
+	BMessage* message = fBatch.front();
+	fBatch.pop_front();
+	fBatchSize.fetch_sub(1);
+	if (fSendersWaiting.load() > 0) {
+		std::lock_guard<std::mutex> locker(fLock);
+		fNotFull.notify_one();
+	}
+	return message;
+}
+
+BMessage*
 MessageQueue::Pop(bigtime_t timeout)
 {
-	std::unique_lock<std::mutex> locker(fLock);
-	if (fMessages.empty() && !fClosed) {
-		if (timeout <= 0)
-			return NULL;
-		fReceiversWaiting++;
-		WaitWithTimeout(fNotEmpty, locker, timeout, [&] { return fClosed || !fMessages.empty(); });
-		fReceiversWaiting--;
+	if (!fBatch.empty())
+		return _TakeFromBatch();
+	// A busy sender usually has the next message ready within microseconds: looking a
+	// little while before sleeping saves it a wakeup per message.
+	if (fSize.load(std::memory_order_relaxed) == 0 && timeout > 0) {
+		bigtime_t until = system_time() + kSpinTime;
+		while (fSize.load(std::memory_order_relaxed) == 0 && system_time() < until)
+			__builtin_ia32_pause();
 	}
-	if (fMessages.empty())
-		return NULL;
-	BMessage* message = fMessages.front();
-	fMessages.pop_front();
-	if (fSendersWaiting > 0)
-		fNotFull.notify_one();
-	return message;
+	{
+		std::unique_lock<std::mutex> locker(fLock);
+		if (fMessages.empty() && !fClosed) {
+			if (timeout <= 0)
+				return NULL;
+			fReceiversWaiting++;
+			WaitWithTimeout(fNotEmpty, locker, timeout,
+							[&] { return fClosed || !fMessages.empty(); });
+			fReceiversWaiting--;
+		}
+		if (fMessages.empty())
+			return NULL;
+		fBatch.swap(fMessages);
+		fBatchSize.store((int32)fBatch.size());
+		fSize.store(0, std::memory_order_relaxed);
+	}
+	return _TakeFromBatch();
 }
 
 void
@@ -98,6 +129,7 @@ MessageQueue::Close()
 		std::lock_guard<std::mutex> locker(fLock);
 		fClosed = true;
 		dropped.swap(fMessages);
+		fSize.store(0, std::memory_order_relaxed);
 		fNotEmpty.notify_all();
 		fNotFull.notify_all();
 	}
@@ -119,7 +151,7 @@ int32
 MessageQueue::Count() const
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	return (int32)fMessages.size();
+	return (int32)fMessages.size() + fBatchSize.load();
 }
 
 void

@@ -5,6 +5,7 @@
 
 #include <OS.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,6 +17,9 @@ namespace BPrivate {
 // A synchronous sender whose message ends without a reply gets B_NO_REPLY.
 void AnswerUnreplied(BMessage* message);
 
+// One thread takes messages (the looper's, or the one waiting for a reply): it takes all
+// that wait in one go and hands them out from its own batch, which still counts toward
+// the capacity.
 class MessageQueue
 {
 public:
@@ -25,10 +29,10 @@ public:
 	// Takes the message on B_OK. Errors: B_WOULD_BLOCK (full, timeout 0), B_TIMED_OUT,
 	// B_BAD_PORT_ID (closed). `force` skips the capacity check.
 	status_t Push(BMessage* message, bigtime_t timeout, bool force = false);
-	// Waits up to `timeout`; NULL when closed (and drained of nothing) or timed out.
+	// Waits up to `timeout`; NULL when closed or timed out. Only the taking thread calls it.
 	BMessage* Pop(bigtime_t timeout = B_INFINITE_TIMEOUT);
 
-	// Refuses further messages and deletes the queued ones; wakes every waiter.
+	// Refuses further messages and deletes the waiting ones; wakes every waiter.
 	void Close();
 	bool IsClosed() const;
 	int32 Count() const;
@@ -37,13 +41,18 @@ public:
 	void SetOwner(thread_id owner);
 
 private:
+	BMessage* _TakeFromBatch();
+
 	mutable std::mutex fLock;
 	std::condition_variable fNotEmpty;
 	std::condition_variable fNotFull;
 	std::deque<BMessage*> fMessages;
+	std::atomic<int32> fSize{0};  // of fMessages, read without the lock to spin on
+	std::deque<BMessage*> fBatch; // the taking thread's own
+	std::atomic<int32> fBatchSize{0};
 	int32 fCapacity;
 	int32 fReceiversWaiting;
-	int32 fSendersWaiting;
+	std::atomic<int32> fSendersWaiting{0};
 	thread_id fOwner;
 	bool fClosed;
 };

@@ -1,0 +1,144 @@
+// Messages per second between two loopers of one process, and between two processes.
+// The second benchmark runs this same program as the peer ("--peer").
+#include <benchmark/benchmark.h>
+
+#include <Application.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+const char* kPeerSignature = "application/x-vnd.bench-peer";
+std::string sSelf;
+
+BMessage
+TypicalMessage()
+{
+	BMessage message('SEQ ');
+	message.AddInt32("index", 0);
+	message.AddString("contact", "alice@example.org");
+	return message;
+}
+
+class Counter : public BLooper
+{
+public:
+	Counter() : BLooper("counter") {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'SEQ ')
+			fCount.fetch_add(1, std::memory_order_relaxed);
+	}
+	std::atomic<int64> fCount{0};
+};
+
+void
+BM_LooperToLooper(benchmark::State& state)
+{
+	auto* counter = new Counter;
+	counter->Run();
+	BMessenger target(counter);
+	BMessage message = TypicalMessage();
+	int64 sent = 0;
+	for (auto _ : state) {
+		for (int i = 0; i < 1000; i++)
+			target.SendMessage(&message);
+		sent += 1000;
+	}
+	while (counter->fCount.load() < sent)
+		snooze(100);
+	state.SetItemsProcessed(sent);
+	counter->Lock();
+	counter->Quit();
+}
+BENCHMARK(BM_LooperToLooper)->UseRealTime();
+
+class PeerApp : public BApplication
+{
+public:
+	PeerApp() : BApplication(kPeerSignature) {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'SEQ ')
+			fCount++;
+		else if (message->what == 'DONE') {
+			BMessage reply('DONR');
+			reply.AddInt64("count", fCount);
+			message->SendReply(&reply);
+		} else
+			BApplication::MessageReceived(message);
+	}
+	int64 fCount = 0;
+};
+
+void
+BM_ProcessToProcess(benchmark::State& state)
+{
+	pid_t peer = fork();
+	if (peer == 0) {
+		execl(sSelf.c_str(), sSelf.c_str(), "--peer", (char*)NULL);
+		_exit(127);
+	}
+	BMessenger target;
+	for (int i = 0; i < 2000 && !target.IsValid(); i++) {
+		target = BMessenger(kPeerSignature, peer);
+		snooze(5000);
+	}
+	if (!target.IsValid()) {
+		state.SkipWithError("the peer did not start");
+		kill(peer, SIGKILL);
+		waitpid(peer, NULL, 0);
+		return;
+	}
+	BMessage message = TypicalMessage();
+	int64 sent = 0;
+	for (auto _ : state) {
+		for (int i = 0; i < 1000; i++)
+			target.SendMessage(&message);
+		sent += 1000;
+	}
+	// Counted only once the peer has them all.
+	BMessage reply;
+	target.SendMessage('DONE', &reply);
+	if (reply.GetInt64("count", 0) != sent)
+		state.SkipWithError("the peer lost messages");
+	state.SetItemsProcessed(sent);
+	kill(peer, SIGTERM);
+	waitpid(peer, NULL, 0);
+}
+BENCHMARK(BM_ProcessToProcess)->UseRealTime();
+
+} // namespace
+
+int
+main(int argc, char** argv)
+{
+	if (argc > 1 && strcmp(argv[1], "--peer") == 0) {
+		PeerApp app;
+		app.Run();
+		return 0;
+	}
+	// Never the user's own boot folder.
+	if (getenv("BE_BOOT") == NULL) {
+		char folder[] = "/tmp/be-bench-XXXXXX";
+		if (mkdtemp(folder) != NULL)
+			setenv("BE_BOOT", folder, 1);
+	}
+	char self[4096];
+	ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	sSelf = length > 0 ? std::string(self, length) : argv[0];
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}
