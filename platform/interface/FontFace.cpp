@@ -177,7 +177,8 @@ FontStrike::_Render(uint32 codePoint)
 {
 	std::unique_ptr<Glyph> glyph(new Glyph{0, 0, 0, 0, 0, {}});
 	FT_Face face = (FT_Face)fFace;
-	if (fSize != NULL) {
+	// Control characters (a line's newline) neither show nor take room.
+	if (fSize != NULL && codePoint >= 0x20) {
 		FT_Activate_Size((FT_Size)fSize);
 		FT_UInt index = FT_Get_Char_Index(face, codePoint);
 		if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {

@@ -61,6 +61,8 @@ TEST(FontTest, StringWidthIsTheSumOfAdvances)
 	EXPECT_GT(be_bold_font->StringWidth(text), be_plain_font->StringWidth(text));
 	// Every character of the fixed font has the same advance.
 	EXPECT_FLOAT_EQ(be_fixed_font->StringWidth("iiii"), be_fixed_font->StringWidth("WWWW"));
+	EXPECT_EQ(be_plain_font->StringWidth("ab\n"), be_plain_font->StringWidth("ab"))
+		<< "control characters take no room";
 	// UTF-8: one advance per character, not per byte.
 	EXPECT_NEAR(be_fixed_font->StringWidth("\xc3\xa9\xc3\xa9"), be_fixed_font->StringWidth("ee"),
 				0.001f);
