@@ -162,6 +162,12 @@ BMessage::_AddItem(const char* name, type_code type, const void* data, uint32 si
 	}
 	bool storedFixed = field->itemSize != 0;
 	uint32 stored = storedFixed ? size : PaddedItemSize(size);
+	// Offsets are 32 bits wide, as in the flattened form.
+	if (fData.size() + stored > UINT32_MAX) {
+		if (field->count == 0)
+			fFields.pop_back();
+		return B_NO_MEMORY;
+	}
 	size_t index = field - fFields.data();
 	uint8* target = _Splice(index, field->offset + field->size, 0, stored);
 	StoreItem(target, data, size, storedFixed);
