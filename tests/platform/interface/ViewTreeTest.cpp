@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <AppDefs.h>
+#include <Looper.h>
 #include <Message.h>
 #include <View.h>
 #include <ViewPrivate.h>
 
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "Canvas.h"
+#include "TestSupport.h"
 
 using BPrivate::ViewAccess;
 
@@ -390,6 +393,83 @@ TEST(ViewTreeTest, SetFontCopiesOnlyWhatTheMaskNames)
 	view.SetFont(&big);
 	view.GetFont(&font);
 	EXPECT_EQ(font, big);
+}
+
+// What a window does with frame events: hands them to the view's hooks.
+class FrameLooper : public BLooper
+{
+public:
+	void DispatchMessage(BMessage* message, BHandler* handler) override
+	{
+		BView* view = dynamic_cast<BView*>(handler);
+		if (view != NULL && (message->what == B_VIEW_RESIZED || message->what == B_VIEW_MOVED))
+			ViewAccess::FrameEvent(view, message);
+		else
+			BLooper::DispatchMessage(message, handler);
+	}
+};
+
+class LooperHost : public FakeHost
+{
+public:
+	LooperHost(BLooper* looper) : fLooper(looper) {}
+	BLooper* HostLooper() override { return fLooper; }
+
+private:
+	BLooper* fLooper;
+};
+
+class FrameView : public BView
+{
+public:
+	FrameView(BRect frame, uint32 flags) : BView(frame, "frame", B_FOLLOW_ALL_SIDES, flags) {}
+	void FrameResized(float width, float height) override
+	{
+		fWidth = width;
+		fHeight = height;
+		fResized++;
+	}
+	void FrameMoved(BPoint where) override
+	{
+		fLeft = where.x;
+		fMoved++;
+	}
+
+	std::atomic<int32> fResized{0};
+	std::atomic<int32> fMoved{0};
+	std::atomic<float> fWidth{0}, fHeight{0}, fLeft{0};
+};
+
+// FrameResized and FrameMoved come only with B_FRAME_EVENTS, later, as messages.
+TEST(ViewTreeTest, FrameEventsOnlyWithTheFlagAndLater)
+{
+	FrameLooper* looper = new FrameLooper;
+	looper->Run();
+	LooperHost host(looper);
+	BView top(BRect(0, 0, 99, 99), "top", B_FOLLOW_NONE, 0);
+	FrameView* framed = new FrameView(BRect(10, 10, 49, 49), B_FRAME_EVENTS);
+	FrameView* plain = new FrameView(BRect(50, 10, 89, 49), 0);
+	top.AddChild(framed);
+	top.AddChild(plain);
+
+	ASSERT_TRUE(looper->Lock());
+	ViewAccess::Attach(&top, &host);
+	top.ResizeBy(10, 5);
+	EXPECT_EQ(framed->fResized, 0) << "not from within ResizeBy";
+	framed->MoveBy(3, 0);
+	looper->Unlock();
+
+	ASSERT_TRUE(test::WaitFor([&] { return framed->fResized == 1 && framed->fMoved == 1; }));
+	EXPECT_EQ(framed->fWidth, 49);
+	EXPECT_EQ(framed->fHeight, 44);
+	EXPECT_EQ(framed->fLeft, 13);
+
+	ASSERT_TRUE(looper->Lock());
+	// Posted after the framed view's events, so it would have come by now.
+	EXPECT_EQ(plain->fResized, 0);
+	EXPECT_EQ(plain->fMoved, 0);
+	ViewAccess::Detach(&top);
+	looper->Quit();
 }
 
 } // namespace
