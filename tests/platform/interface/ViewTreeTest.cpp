@@ -395,6 +395,34 @@ TEST(ViewTreeTest, SetFontCopiesOnlyWhatTheMaskNames)
 	EXPECT_EQ(font, big);
 }
 
+// Outside Draw, drawing goes straight into the window's buffer, clipped to the view.
+TEST(ViewTreeTest, DrawingOutsideDrawReachesTheWindowAtOnce)
+{
+	class DirectHost : public FakeHost
+	{
+	public:
+		DirectHost(const BPrivate::RenderTarget& target) : fTarget(target) {}
+		BPrivate::RenderTarget* DirectTarget() override { return &fTarget; }
+		void DirectDrawn(BRect rect) override { fDrawn = rect; }
+
+		BPrivate::RenderTarget fTarget;
+		BRect fDrawn;
+	};
+	test::Canvas canvas(40, 40);
+	DirectHost host(canvas.Target());
+	BView top(BRect(0, 0, 39, 39), "top", B_FOLLOW_NONE, 0);
+	BView* child = new BView(BRect(10, 10, 19, 19), "child", B_FOLLOW_NONE, 0);
+	top.AddChild(child);
+	ViewAccess::Attach(&top, &host);
+
+	child->FillRect(BRect(-5, -5, 4, 4));
+	EXPECT_EQ(canvas.At(10, 10), make_color(0, 0, 0));
+	EXPECT_EQ(canvas.At(14, 14), make_color(0, 0, 0));
+	EXPECT_EQ(canvas.At(9, 9), make_color(1, 2, 3)) << "outside the view";
+	EXPECT_EQ(host.fDrawn, BRect(10, 10, 14, 14));
+	ViewAccess::Detach(&top);
+}
+
 // What a window does with frame events: hands them to the view's hooks.
 class FrameLooper : public BLooper
 {
