@@ -55,3 +55,22 @@ TEST_F(BeMime, ShowListInstall)
 				   &info),
 			  0);
 }
+
+TEST_F(BeMime, RegisterApp)
+{
+	std::string app = BE_REGISTERED_APP;
+	test::CheckTools({
+		{{"be-mime", "register-app", app}, 0, "", ""},
+		{{"be-mime", "show", "application/x-vnd.test-registered"},
+		 0,
+		 "  application path: " + app +
+			 "\n  supported types: text/x-registered-test\n"
+			 "  icons: 16x16 32x32\n",
+		 ""},
+		{{"be-mime", "show", "text/x-registered-test"},
+		 0,
+		 "  preferred application: application/x-vnd.test-registered\n",
+		 ""},
+		{{"be-mime", "register-app", "/no/such/app"}, 1, "", "No such file or directory"},
+	});
+}

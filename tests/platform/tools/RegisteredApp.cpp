@@ -1,0 +1,6 @@
+// An executable that only carries resources, for be-mime register-app.
+int
+main()
+{
+	return 0;
+}
