@@ -1,0 +1,275 @@
+// be-inspect run as a user runs it, against a real application on the headless display:
+// the fixed output forms, screenshots, input, workspaces, the Deskbar and the errors.
+#include <gtest/gtest.h>
+
+#include <Deskbar.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "DeskbarSettings.h"
+#include "PngFile.h"
+#include "TestSupport.h"
+
+namespace {
+
+const char* const kSignature = "application/x-vnd.be-test-window";
+
+std::vector<std::string>
+Lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		if (end == std::string::npos)
+			end = text.size();
+		lines.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	return lines;
+}
+
+test::RunResult
+Inspect(const std::vector<std::string>& args)
+{
+	std::vector<std::string> argv = {"be-inspect"};
+	argv.insert(argv.end(), args.begin(), args.end());
+	return test::Run(argv);
+}
+
+// The ID of the window with this title, or "" while there is none.
+std::string
+WindowId(const char* title)
+{
+	for (const std::string& line : Lines(Inspect({"windows"}).out)) {
+		size_t tab = line.find('\t');
+		size_t second = line.find('\t', tab + 1);
+		size_t third = line.find('\t', second + 1);
+		if (tab != std::string::npos && line.substr(second + 1, third - second - 1) == title)
+			return line.substr(0, tab);
+	}
+	return "";
+}
+
+uint32
+Pixel(const BPrivate::DisplayImage& image, int32 x, int32 y)
+{
+	return image.pixels[size_t(y) * image.width + x] & 0xffffff;
+}
+
+// The test application in the background, its standard output in a file.
+class InspectTest : public testing::Test
+{
+protected:
+	void Start(const char* options = "")
+	{
+		fOutput = test::MakeTempFolder("app") + "/out.txt";
+		fPid = test::Spawn(
+			{"/bin/sh", "-c",
+			 "exec " + test::BinPath("be-test-window") + " " + options + " > " + fOutput});
+		ASSERT_TRUE(test::WaitFor([&] { return !WindowId("Inspect me").empty(); }))
+			<< "the test application never showed its window";
+		fId = WindowId("Inspect me");
+	}
+
+	void TearDown() override
+	{
+		if (fPid > 0)
+			test::Stop(fPid);
+	}
+
+	bool Printed(const std::string& line)
+	{
+		for (const std::string& printed : Lines(test::ReadFile(fOutput))) {
+			if (printed == line)
+				return true;
+		}
+		return false;
+	}
+
+	int fPid = -1;
+	std::string fOutput;
+	std::string fId;
+};
+
+} // namespace
+
+TEST_F(InspectTest, ListsApplicationsAndWindowsInTheFixedForm)
+{
+	Start();
+	test::RunResult apps = Inspect({"apps"});
+	EXPECT_EQ(0, apps.status);
+	EXPECT_EQ((std::vector<std::string>{std::to_string(fPid) + "\t" + kSignature}),
+			  Lines(apps.out));
+
+	test::RunResult windows = Inspect({"windows"});
+	EXPECT_EQ(0, windows.status);
+	std::vector<std::string> lines = Lines(windows.out);
+	ASSERT_EQ(1u, lines.size());
+	EXPECT_TRUE(
+		std::regex_match(lines[0], std::regex(std::to_string(fPid) + ":[0-9]+\t" + kSignature +
+											  "\tInspect me\t100,80,399,279\tshown\t0x1")))
+		<< lines[0];
+}
+
+TEST_F(InspectTest, DumpsTheViewTree)
+{
+	Start();
+	test::RunResult tree = Inspect({"tree", fId});
+	EXPECT_EQ(0, tree.status);
+	std::vector<std::string> expected = {
+		"BView\tbackground\t0,0,299,199",
+		"  BStringView\tlabel\t10,10,189,29\tHello there",
+		"  BButton\tok\t200,160,289,189\tOK",
+		"  (anonymous namespace)::ReportView\treport\t10,40,189,149",
+	};
+	EXPECT_EQ(expected, Lines(tree.out));
+}
+
+TEST_F(InspectTest, ShotsShowTheWindowAndTheComposedScreen)
+{
+	Start();
+	std::string folder = test::MakeTempFolder("shots");
+	ASSERT_EQ(0, Inspect({"shot", fId, folder + "/window.png"}).status);
+	BPrivate::DisplayImage window;
+	ASSERT_EQ(B_OK, BPrivate::ReadPng(folder + "/window.png", window));
+	EXPECT_EQ(300, window.width);
+	EXPECT_EQ(200, window.height);
+	// The report view at (10, 40) fills (10, 10)-(49, 29) with yellow.
+	EXPECT_EQ(0xfac814u, Pixel(window, 20, 50));
+	EXPECT_EQ(0xfac814u, Pixel(window, 59, 69));
+	EXPECT_NE(0xfac814u, Pixel(window, 60, 69));
+
+	ASSERT_EQ(0, Inspect({"shot", "--screen", folder + "/screen.png"}).status);
+	BPrivate::DisplayImage screen;
+	ASSERT_EQ(B_OK, BPrivate::ReadPng(folder + "/screen.png", screen));
+	EXPECT_EQ(1280, screen.width);
+	EXPECT_EQ(800, screen.height);
+	for (int32 y = 0; y < 200; y += 7) {
+		for (int32 x = 0; x < 300; x += 7)
+			ASSERT_EQ(Pixel(window, x, y), Pixel(screen, 100 + x, 80 + y)) << x << "," << y;
+	}
+	EXPECT_EQ(0x336698u, Pixel(screen, 5, 5));
+}
+
+TEST_F(InspectTest, InputReachesTheViewUnderThePointAndTheFocus)
+{
+	Start();
+	// The report view starts at (10, 40) in the window at (100, 80).
+	EXPECT_EQ(0, Inspect({"click", "140", "140"}).status);
+	ASSERT_TRUE(test::WaitFor([&] { return Printed("up 30 20"); }));
+	EXPECT_TRUE(Printed("down 30 20"));
+
+	EXPECT_EQ(0, Inspect({"key", "a", "shift"}).status);
+	ASSERT_TRUE(test::WaitFor([&] { return Printed("key 97 modifiers 1"); }));
+	EXPECT_EQ(0, Inspect({"key", "Escape"}).status);
+	ASSERT_TRUE(test::WaitFor([&] { return Printed("key 27 modifiers 0"); }));
+
+	EXPECT_EQ(0, Inspect({"mouse", "down", "340", "260"}).status);
+	EXPECT_EQ(0, Inspect({"mouse", "up", "340", "260"}).status);
+	ASSERT_TRUE(test::WaitFor([&] { return Printed("button"); }));
+}
+
+TEST_F(InspectTest, WorkspaceSwitchHidesTheWindowFromTheScreen)
+{
+	Start();
+	std::string folder = test::MakeTempFolder("workspace");
+	ASSERT_EQ(0, Inspect({"workspace", "2"}).status);
+	ASSERT_EQ(0, Inspect({"shot", "--screen", folder + "/away.png"}).status);
+	BPrivate::DisplayImage away;
+	ASSERT_EQ(B_OK, BPrivate::ReadPng(folder + "/away.png", away));
+	EXPECT_EQ(0x336698u, Pixel(away, 130, 130));
+	EXPECT_EQ(1, Inspect({"click", "130", "130"}).status);
+
+	ASSERT_EQ(0, Inspect({"workspace", "0"}).status);
+	ASSERT_EQ(0, Inspect({"shot", "--screen", folder + "/back.png"}).status);
+	BPrivate::DisplayImage back;
+	ASSERT_EQ(B_OK, BPrivate::ReadPng(folder + "/back.png", back));
+	EXPECT_NE(0x336698u, Pixel(back, 130, 130));
+}
+
+TEST_F(InspectTest, DeskbarCommandChangesWhatBDeskbarAnswers)
+{
+	ASSERT_EQ(0, Inspect({"deskbar", "left-bottom"}).status);
+	BDeskbar deskbar;
+	EXPECT_EQ(B_DESKBAR_LEFT_BOTTOM, deskbar.Location());
+	EXPECT_EQ(BRect(0, 726, 133, 799), deskbar.Frame());
+
+	ASSERT_EQ(0, Inspect({"deskbar", "1", "0", "770", "1279", "799"}).status);
+	EXPECT_EQ(B_DESKBAR_BOTTOM, deskbar.Location());
+	EXPECT_EQ(BRect(0, 770, 1279, 799), deskbar.Frame());
+	unlink(BPrivate::DeskbarSettingsPath().c_str());
+}
+
+TEST_F(InspectTest, ErrorsEndWithAMessageAndANonZeroStatus)
+{
+	Start();
+	struct Case
+	{
+		std::vector<std::string> args;
+		int status;
+		const char* message;
+	};
+	const Case cases[] = {
+		{{"tree", "999999:1"}, 1, "no window 999999:1"},
+		{{"tree", fId.substr(0, fId.find(':')) + ":77"}, 1, "no window"},
+		{{"shot", "999999:1", "/tmp/never.png"}, 1, "no window"},
+		{{"shot", fId, "/nonexistent-folder/x.png"}, 1, "cannot write"},
+		{{"click", "5", "5"}, 1, "no window at 5,5"},
+		{{"click", "five", "5"}, 2, "usage"},
+		{{"mouse", "wiggle", "140", "140"}, 2, "usage"},
+		{{"key", "Nonsense"}, 1, "unknown key"},
+		{{"key", "a", "hyper"}, 1, "unknown modifiers"},
+		{{"workspace", "40"}, 1, "no workspace"},
+		{{"deskbar", "sideways"}, 1, "unknown Deskbar location"},
+		{{"deskbar", "top", "1", "2"}, 2, "usage"},
+		{{"deskbar", "top", "10", "10", "5", "5"}, 1, "frame"},
+		{{"frobnicate"}, 2, "usage"},
+		{{}, 2, "usage"},
+	};
+	for (const Case& c : cases) {
+		std::string joined;
+		for (const std::string& arg : c.args)
+			joined += arg + " ";
+		SCOPED_TRACE(joined);
+		test::RunResult result = Inspect(c.args);
+		EXPECT_EQ(c.status, result.status);
+		EXPECT_NE(std::string::npos, result.err.find(c.message)) << result.err;
+		EXPECT_EQ("", result.out);
+	}
+}
+
+TEST_F(InspectTest, NothingAnswersWhenNoApplicationRuns)
+{
+	for (const char* command : {"apps", "windows"}) {
+		test::RunResult result = Inspect({command});
+		EXPECT_EQ(1, result.status) << command;
+		EXPECT_NE(std::string::npos, result.err.find("no application")) << result.err;
+	}
+	EXPECT_EQ(1, Inspect({"key", "a"}).status);
+	EXPECT_EQ(1, Inspect({"workspace", "1"}).status);
+	EXPECT_EQ(1, Inspect({"shot", "--screen", "/tmp/never.png"}).status);
+}
+
+// The application's thread waits in Go(); the alert still answers and takes the key.
+TEST_F(InspectTest, AlertIsDismissedByItsEscapeShortcut)
+{
+	Start("--alert");
+	ASSERT_TRUE(test::WaitFor([&] { return !WindowId("Question").empty(); }));
+	test::RunResult tree = Inspect({"tree", WindowId("Question")});
+	EXPECT_NE(std::string::npos, tree.out.find("\tDo you want to leave the test?"));
+
+	test::RunResult key = Inspect({"key", "Escape"});
+	EXPECT_EQ(0, key.status) << key.err;
+	ASSERT_TRUE(test::WaitFor([&] { return Printed("alert 0"); }));
+	// The application quits after the alert.
+	int status;
+	ASSERT_TRUE(test::WaitFor([&] { return waitpid(fPid, &status, WNOHANG) == fPid; }));
+	fPid = -1;
+}

@@ -1,0 +1,481 @@
+// BWindow: the Show/Hide counter, input routing, frame changes and their hooks, the update
+// cycle, the close box, workspaces and focus, on the headless display.
+#include <gtest/gtest.h>
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <Message.h>
+#include <MessageFilter.h>
+#include <View.h>
+#include <Window.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "display/Display.h"
+#include "TestSupport.h"
+
+using BPrivate::Display;
+using BPrivate::DisplayEvent;
+
+namespace {
+
+// What the hooks saw, in order, from whichever thread.
+class Log
+{
+public:
+	void Add(const std::string& entry)
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fEntries.push_back(entry);
+	}
+	std::vector<std::string> Entries()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fEntries;
+	}
+	bool Has(const std::string& entry)
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return std::find(fEntries.begin(), fEntries.end(), entry) != fEntries.end();
+	}
+
+private:
+	std::mutex fLock;
+	std::vector<std::string> fEntries;
+};
+
+class RecordingView : public BView
+{
+public:
+	RecordingView(BRect frame, const char* name, Log& log, uint32 flags = B_WILL_DRAW,
+				  uint32 mode = B_FOLLOW_LEFT | B_FOLLOW_TOP)
+		: BView(frame, name, mode, flags), fLog(log)
+	{
+	}
+	~RecordingView() { fLog.Add(std::string(Name()) + ":deleted"); }
+
+	void MouseDown(BPoint where) override
+	{
+		fLog.Add(std::string(Name()) + ":down " + std::to_string(int(where.x)) + "," +
+				 std::to_string(int(where.y)));
+	}
+	void KeyDown(const char* bytes, int32 numBytes) override
+	{
+		fLog.Add(std::string(Name()) + ":key " + bytes);
+	}
+	void FrameResized(float width, float height) override
+	{
+		fLog.Add(std::string(Name()) + ":resized " + std::to_string(int(width)) + "x" +
+				 std::to_string(int(height)));
+	}
+	void Draw(BRect) override
+	{
+		fDraws++;
+		SetHighColor(200, 10, 30);
+		FillRect(Bounds());
+	}
+
+	std::atomic<int> fDraws{0};
+
+private:
+	Log& fLog;
+};
+
+class RecordingWindow : public BWindow
+{
+public:
+	RecordingWindow(const char* title, Log& log, uint32 flags = 0,
+					uint32 workspaces = B_CURRENT_WORKSPACE, BRect frame = BRect(50, 60, 249, 159))
+		: BWindow(frame, title, B_TITLED_WINDOW, flags, workspaces), fLog(log)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == B_KEY_DOWN)
+			fLog.Add(std::string("window:key ") + message->GetString("bytes", ""));
+		else if (message->what == 'mark')
+			fLog.Add("mark");
+		BWindow::MessageReceived(message);
+	}
+	void FrameResized(float width, float height) override
+	{
+		fLog.Add("window:resized " + std::to_string(int(width)) + "x" +
+				 std::to_string(int(height)));
+	}
+	void FrameMoved(BPoint where) override
+	{
+		fLog.Add("window:moved " + std::to_string(int(where.x)) + "," +
+				 std::to_string(int(where.y)));
+	}
+	void WorkspaceActivated(int32 workspace, bool active) override
+	{
+		fLog.Add("workspace " + std::to_string(workspace) + (active ? " on" : " off"));
+	}
+	bool QuitRequested() override
+	{
+		fLog.Add("window:quit requested");
+		return true;
+	}
+
+private:
+	Log& fLog;
+};
+
+int32
+HandleOf(const char* title)
+{
+	for (const auto& info : Display::Default().Windows()) {
+		if (info.title == title)
+			return info.handle;
+	}
+	return -1;
+}
+
+bool
+DisplayShows(const char* title)
+{
+	for (const auto& info : Display::Default().Windows()) {
+		if (info.title == title)
+			return info.shown;
+	}
+	return false;
+}
+
+DisplayEvent
+Mouse(DisplayEvent::Kind kind, float x, float y)
+{
+	DisplayEvent event;
+	event.kind = kind;
+	event.x = x;
+	event.y = y;
+	event.buttons = kind == DisplayEvent::kMouseUp ? 0 : 1;
+	return event;
+}
+
+DisplayEvent
+Key(const char* bytes)
+{
+	DisplayEvent event;
+	event.kind = DisplayEvent::kKeyDown;
+	event.bytes = bytes;
+	return event;
+}
+
+void
+Quit(BWindow* window)
+{
+	if (window->Lock())
+		window->Quit();
+}
+
+class AppEnvironment : public testing::Environment
+{
+public:
+	void SetUp() override { fApp = new BApplication("application/x-vnd.be-window-test"); }
+	void TearDown() override { delete fApp; }
+
+private:
+	BApplication* fApp = NULL;
+};
+
+testing::Environment* const sApp = testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+} // namespace
+
+TEST(WindowTest, NewWindowIsHiddenLockedAndWithoutThreadUntilFirstShow)
+{
+	Log log;
+	RecordingWindow* window = new RecordingWindow("new window", log);
+	EXPECT_TRUE(window->IsHidden());
+	EXPECT_TRUE(window->IsLocked());
+	EXPECT_EQ(find_thread(NULL), window->LockingThread());
+	EXPECT_FALSE(DisplayShows("new window"));
+	EXPECT_EQ(BRect(0, 0, 199, 99), window->Bounds());
+
+	window->Show();
+	EXPECT_FALSE(window->IsLocked());
+	EXPECT_GE(window->Thread(), 0);
+	EXPECT_TRUE(DisplayShows("new window"));
+	Quit(window);
+}
+
+TEST(WindowTest, ShowAndHideNest)
+{
+	struct Case
+	{
+		const char* calls; // S = Show, H = Hide
+		bool hidden;
+	};
+	const Case cases[] = {
+		{"S", false},  {"SH", true},   {"HS", true},   {"HSS", false},
+		{"SS", false}, {"SSH", false}, {"SSHH", true}, {"SHS", false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.calls);
+		Log log;
+		std::string title = std::string("nest ") + c.calls;
+		RecordingWindow* window = new RecordingWindow(title.c_str(), log);
+		for (const char* call = c.calls; *call != '\0'; call++) {
+			// Once the thread runs, the window is locked like any other looper.
+			bool running = window->Thread() >= 0;
+			if (running)
+				window->Lock();
+			if (*call == 'S')
+				window->Show();
+			else
+				window->Hide();
+			if (running)
+				window->Unlock();
+		}
+		window->Lock();
+		EXPECT_EQ(c.hidden, window->IsHidden());
+		EXPECT_EQ(!c.hidden, DisplayShows(title.c_str()));
+		if (window->Thread() >= 0)
+			window->Quit();
+		else
+			window->Quit(); // before Run: deletes the object
+	}
+}
+
+// Common filters first, then the target view's own filters, then the hook; a filter that
+// skips ends the road.
+TEST(WindowTest, MouseDownPassesCommonFiltersThenViewFiltersThenTheHook)
+{
+	struct Case
+	{
+		bool commonSkips;
+		bool viewSkips;
+		std::vector<std::string> expected;
+	};
+	const Case cases[] = {
+		{false, false, {"common target=inner", "view filter", "inner:down 5,6", "window:key x"}},
+		{true, false, {"common target=inner", "window:key x"}},
+		{false, true, {"common target=inner", "view filter", "window:key x"}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.commonSkips << c.viewSkips);
+		Log log;
+		RecordingWindow* window = new RecordingWindow("routing", log);
+		RecordingView* outer = new RecordingView(BRect(10, 10, 109, 79), "outer", log);
+		RecordingView* inner = new RecordingView(BRect(20, 20, 59, 49), "inner", log);
+		window->AddChild(outer);
+		outer->AddChild(inner);
+
+		struct RecordingFilter : BMessageFilter
+		{
+			RecordingFilter(Log& log, const char* what, bool skips)
+				: BMessageFilter(B_MOUSE_DOWN), fLog(log), fWhat(what), fSkips(skips)
+			{
+			}
+			filter_result Filter(BMessage*, BHandler** target) override
+			{
+				if (fWhat == "common") {
+					BView* view = dynamic_cast<BView*>(*target);
+					fLog.Add("common target=" + std::string(view != NULL ? view->Name() : "?"));
+				} else
+					fLog.Add(fWhat);
+				return fSkips ? B_SKIP_MESSAGE : B_DISPATCH_MESSAGE;
+			}
+			Log& fLog;
+			std::string fWhat;
+			bool fSkips;
+		};
+		window->AddCommonFilter(new RecordingFilter(log, "common", c.commonSkips));
+		inner->AddFilter(new RecordingFilter(log, "view filter", c.viewSkips));
+		window->Show();
+
+		// In the window: outer at 10,10, inner at 20,20 within it.
+		int32 handle = HandleOf("routing");
+		Display::Default().Deliver(handle, Mouse(DisplayEvent::kMouseDown, 35, 36));
+		// Nothing has the focus, so the key goes to the window: it marks the end.
+		Display::Default().Deliver(handle, Key("x"));
+		ASSERT_TRUE(test::WaitFor([&] { return log.Has("window:key x"); }));
+		EXPECT_EQ(c.expected, log.Entries());
+		Quit(window);
+	}
+}
+
+TEST(WindowTest, MouseGoesToTheDeepestShownViewAndKeysToTheFocus)
+{
+	Log log;
+	RecordingWindow* window = new RecordingWindow("targets", log);
+	RecordingView* outer = new RecordingView(BRect(10, 10, 109, 79), "outer", log);
+	RecordingView* inner = new RecordingView(BRect(20, 20, 59, 49), "inner", log);
+	window->AddChild(outer);
+	outer->AddChild(inner);
+	inner->Hide();
+	window->Show();
+	int32 handle = HandleOf("targets");
+	Display& display = Display::Default();
+
+	display.Deliver(handle, Mouse(DisplayEvent::kMouseDown, 35, 36));
+	display.Deliver(handle, Key("a"));
+	ASSERT_TRUE(test::WaitFor([&] { return log.Has("window:key a"); }));
+
+	window->Lock();
+	inner->Show();
+	inner->MakeFocus(true);
+	EXPECT_EQ(inner, window->CurrentFocus());
+	window->Unlock();
+	display.Deliver(handle, Mouse(DisplayEvent::kMouseDown, 35, 36));
+	display.Deliver(handle, Key("b"));
+	ASSERT_TRUE(test::WaitFor([&] { return log.Has("inner:key b"); }));
+
+	std::vector<std::string> expected = {"outer:down 25,26", "window:key a", "inner:down 5,6",
+										 "inner:key b"};
+	EXPECT_EQ(expected, log.Entries());
+	Quit(window);
+}
+
+TEST(WindowTest, ResizeMovesChildrenAtOnceAndReportsLaterOnlyWithFrameEvents)
+{
+	Log log;
+	RecordingWindow* window = new RecordingWindow("resizing", log);
+	RecordingView* plain =
+		new RecordingView(BRect(0, 0, 99, 49), "plain", log, B_WILL_DRAW, B_FOLLOW_ALL_SIDES);
+	RecordingView* framed = new RecordingView(BRect(100, 50, 199, 99), "framed", log,
+											  B_WILL_DRAW | B_FRAME_EVENTS, B_FOLLOW_ALL_SIDES);
+	window->AddChild(plain);
+	window->AddChild(framed);
+	window->Show();
+
+	window->Lock();
+	window->ResizeBy(20.4f, 9.6f);
+	EXPECT_EQ(BRect(50, 60, 269, 169), window->Frame());
+	EXPECT_EQ(BRect(0, 0, 219, 109), window->Bounds());
+	EXPECT_EQ(BRect(0, 0, 119, 59), plain->Frame());
+	EXPECT_EQ(BRect(100, 50, 219, 109), framed->Frame());
+	// The hooks come later, as messages, and the window is still locked.
+	EXPECT_TRUE(log.Entries().empty());
+	window->MoveTo(10.6f, 20.4f);
+	EXPECT_EQ(BRect(11, 20, 230, 129), window->Frame());
+	window->Unlock();
+
+	ASSERT_TRUE(test::WaitFor([&] { return log.Has("window:moved 11,20"); }));
+	std::vector<std::string> expected = {"framed:resized 119x59", "window:resized 219x109",
+										 "window:moved 11,20"};
+	EXPECT_EQ(expected, log.Entries());
+	Quit(window);
+}
+
+TEST(WindowTest, InvalidationsCoalesceIntoOneUpdateThatReachesTheDisplay)
+{
+	Log log;
+	RecordingWindow* window = new RecordingWindow("updates", log);
+	RecordingView* view = new RecordingView(BRect(10, 10, 29, 19), "painted", log);
+	window->AddChild(view);
+	window->Show();
+	int32 handle = HandleOf("updates");
+
+	BPrivate::DisplayImage image;
+	ASSERT_TRUE(Display::Default().Content(handle, image));
+	ASSERT_EQ(200, image.width);
+	ASSERT_EQ(100, image.height);
+	// Show drew the first picture before the window appeared.
+	EXPECT_EQ(0xffc80a1eu, image.pixels[15 * 200 + 15]);
+	int drawsAfterShow = view->fDraws;
+
+	window->Lock();
+	for (int i = 0; i < 3; i++)
+		view->Invalidate();
+	window->Unlock();
+	ASSERT_TRUE(test::WaitFor([&] { return view->fDraws == drawsAfterShow + 1; }));
+	// A message that arrives after the update proves no second one was queued.
+	window->PostMessage('mark');
+	ASSERT_TRUE(test::WaitFor([&] { return log.Has("mark"); }));
+	EXPECT_EQ(drawsAfterShow + 1, view->fDraws);
+
+	window->Lock();
+	view->Invalidate();
+	EXPECT_TRUE(window->NeedsUpdate());
+	window->UpdateIfNeeded();
+	EXPECT_EQ(drawsAfterShow + 2, view->fDraws);
+	EXPECT_FALSE(window->NeedsUpdate());
+	window->Unlock();
+	Quit(window);
+}
+
+TEST(WindowTest, CloseBoxQuitsTheWindowAndItsViewsButNotTheApplication)
+{
+	struct Case
+	{
+		uint32 flags;
+		bool closes;
+	};
+	for (const Case& c : {Case{0, true}, Case{B_NOT_CLOSABLE, false}}) {
+		SCOPED_TRACE(c.flags);
+		Log log;
+		RecordingWindow* window = new RecordingWindow("closing", log, c.flags);
+		window->AddChild(new RecordingView(BRect(0, 0, 9, 9), "child", log));
+		window->Show();
+		int32 windows = be_app->CountWindows();
+		EXPECT_GE(windows, 1);
+
+		DisplayEvent close;
+		close.kind = DisplayEvent::kCloseRequested;
+		Display::Default().Deliver(HandleOf("closing"), close);
+		if (c.closes) {
+			ASSERT_TRUE(test::WaitFor([&] { return log.Has("child:deleted"); }));
+			EXPECT_TRUE(log.Has("window:quit requested"));
+			EXPECT_EQ(windows - 1, be_app->CountWindows());
+			EXPECT_EQ(-1, HandleOf("closing"));
+		} else {
+			window->PostMessage('mark');
+			ASSERT_TRUE(test::WaitFor([&] { return log.Has("mark"); }));
+			EXPECT_FALSE(log.Has("window:quit requested"));
+			Quit(window);
+		}
+	}
+}
+
+TEST(WindowTest, WorkspaceActivationReachesTheWindowsOfBothWorkspaces)
+{
+	Log current, all;
+	RecordingWindow* here = new RecordingWindow("on workspace 0", current);
+	RecordingWindow* everywhere =
+		new RecordingWindow("on all workspaces", all, 0, B_ALL_WORKSPACES);
+	EXPECT_EQ(1u, here->Workspaces());
+	EXPECT_EQ(B_ALL_WORKSPACES, everywhere->Workspaces());
+	here->Show();
+	everywhere->Show();
+
+	Display::Default().SetCurrentWorkspace(1);
+	ASSERT_TRUE(test::WaitFor([&] { return all.Has("workspace 1 on"); }));
+	ASSERT_TRUE(test::WaitFor([&] { return current.Has("workspace 0 off"); }));
+	EXPECT_EQ(HandleOf("on all workspaces"), Display::Default().WindowAt(60, 70));
+	Display::Default().SetCurrentWorkspace(0);
+	ASSERT_TRUE(test::WaitFor([&] { return current.Has("workspace 0 on"); }));
+	EXPECT_EQ((std::vector<std::string>{"workspace 0 off", "workspace 0 on"}), current.Entries());
+	Quit(here);
+	Quit(everywhere);
+}
+
+TEST(WindowTest, ShownWindowTakesTheFocusUnlessItAvoidsIt)
+{
+	Log log;
+	RecordingWindow* first = new RecordingWindow("first", log);
+	RecordingWindow* second = new RecordingWindow("second", log);
+	RecordingWindow* shy = new RecordingWindow("shy", log, B_AVOID_FOCUS);
+	first->Show();
+	ASSERT_TRUE(test::WaitFor([&] { return first->IsActive(); }));
+	second->Show();
+	ASSERT_TRUE(test::WaitFor([&] { return second->IsActive() && !first->IsActive(); }));
+	shy->Show();
+	shy->Lock();
+	shy->Activate();
+	shy->Unlock();
+	EXPECT_EQ(HandleOf("second"), Display::Default().FocusedWindow());
+	EXPECT_FALSE(shy->IsActive());
+
+	first->Lock();
+	first->Activate();
+	first->Unlock();
+	ASSERT_TRUE(test::WaitFor([&] { return first->IsActive() && !second->IsActive(); }));
+	Quit(first);
+	Quit(second);
+	Quit(shy);
+}
