@@ -3,6 +3,7 @@
 // itself only for its view tree and to finish drawing before a screenshot.
 #include "Inspector.h"
 
+#include <AppDefs.h>
 #include <Application.h>
 #include <Looper.h>
 #include <Message.h>
@@ -221,6 +222,8 @@ InspectorLooper::_Input(BMessage* request)
 	event.clicks = request->GetInt32("clicks", 1);
 	event.bytes = request->GetString("bytes", "");
 	event.key = request->GetInt32("key", 0);
+	if (request->GetBool("check", false))
+		return B_OK;
 	// The same road as the window system's input.
 	Display::Default().Deliver(handle, event);
 	return B_OK;

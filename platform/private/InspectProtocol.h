@@ -21,7 +21,10 @@ enum {
 	// "handle" -> "width", "height", "pixels" (0xAARRGGBB words)
 	kInspectShot = 'bIsh',
 	// "handle", "kind" (a display event kind), "x", "y" (window coordinates), "buttons",
-	// "modifiers", "clicks", "bytes", "key" -> nothing but "error"
+	// "modifiers", "clicks", "bytes", "key". With "check" true it is only checked and
+	// answered; without, it is delivered and answered only to a sender that waits. The tool
+	// checks first and then sends without waiting, because input may end the application
+	// before an answer could leave it.
 	kInspectInput = 'bIin',
 	// "workspace" -> "previous"
 	kInspectWorkspace = 'bIws',

@@ -248,15 +248,31 @@ Deliver(const WindowEntry& window, DisplayEvent::Kind kind, float screenX, float
 	request.AddInt32("clicks", 1);
 	request.AddString("bytes", bytes.c_str());
 	request.AddInt32("key", key);
+	request.AddBool("check", true);
 	BMessage reply;
 	bool answered = Ask(*window.app, request, reply);
+	if (answered && ReplyStatus(reply) == B_OK) {
+		request.ReplaceBool("check", false);
+		answered =
+			window.app->inspector.SendMessage(&request, (BHandler*)NULL, kSendTimeout) == B_OK;
+		if (answered || followUp)
+			return 0;
+	}
 	if (followUp)
 		return 0;
 	if (!answered)
 		return Fail("window " + window.Id() + " does not answer");
-	if (ReplyStatus(reply) != B_OK)
-		return Fail("no window " + window.Id());
-	return 0;
+	return Fail("no window " + window.Id());
+}
+
+// The transport sends in the background: one answered request behind the input makes sure
+// that it left before the tool ends. It may go unanswered when the input ended the program.
+void
+Settle(const App& app)
+{
+	BMessage request(kInspectWindows);
+	BMessage reply;
+	Ask(app, request, reply);
 }
 
 int
@@ -402,14 +418,19 @@ CommandMouse(const char* action, const char* xText, const char* yText, const cha
 	const WindowEntry* window = WindowAt(windows, x, y);
 	if (window == NULL)
 		return Fail(std::string("no window at ") + xText + "," + yText);
+	int status;
 	if (!click)
-		return Deliver(*window, kind, x, y, buttons, 0);
-	// A hand on a mouse moves the pointer there before it presses.
-	if (int status = Deliver(*window, DisplayEvent::kMouseMoved, x, y, 0, 0))
-		return status;
-	if (int status = Deliver(*window, DisplayEvent::kMouseDown, x, y, buttons, 0))
-		return status;
-	return Deliver(*window, DisplayEvent::kMouseUp, x, y, 0, 0, "", 0, true);
+		status = Deliver(*window, kind, x, y, buttons, 0);
+	else {
+		// A hand on a mouse moves the pointer there before it presses.
+		status = Deliver(*window, DisplayEvent::kMouseMoved, x, y, 0, 0);
+		if (status == 0)
+			status = Deliver(*window, DisplayEvent::kMouseDown, x, y, buttons, 0);
+		if (status == 0)
+			Deliver(*window, DisplayEvent::kMouseUp, x, y, 0, 0, "", 0, true);
+	}
+	Settle(*window->app);
+	return status;
 }
 
 int
@@ -429,9 +450,11 @@ CommandKey(const char* name, const char* modifiersText)
 	const WindowEntry* window = FocusedWindow(windows);
 	if (window == NULL)
 		return Fail("no window has the keyboard focus");
-	if (int status = Deliver(*window, DisplayEvent::kKeyDown, 0, 0, 0, modifiers, bytes, key))
-		return status;
-	return Deliver(*window, DisplayEvent::kKeyUp, 0, 0, 0, modifiers, bytes, key, true);
+	int status = Deliver(*window, DisplayEvent::kKeyDown, 0, 0, 0, modifiers, bytes, key);
+	if (status == 0)
+		Deliver(*window, DisplayEvent::kKeyUp, 0, 0, 0, modifiers, bytes, key, true);
+	Settle(*window->app);
+	return status;
 }
 
 int

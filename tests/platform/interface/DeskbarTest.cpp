@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "DeskbarSettings.h"
 #include "display/Display.h"
 #include "display/Keys.h"
@@ -75,6 +77,7 @@ TEST_F(DeskbarTest, FollowsItsSettings)
 
 TEST_F(DeskbarTest, UnreadableLinesKeepTheDefaults)
 {
+	std::filesystem::create_directories(std::filesystem::path(DeskbarSettingsPath()).parent_path());
 	test::WriteFile(DeskbarSettingsPath(),
 					"location sideways\nexpanded\nframe 10 10 5 5\nnonsense\nlocation 5\n");
 	BDeskbar deskbar;
