@@ -224,6 +224,19 @@ Spawn(const LaunchRequest& request, team_id* team)
 			_exit(0);
 		}
 		setsid();
+		// The application outlives the launcher: it must not hold the launcher's pipes
+		// open (whoever reads them would wait for its end). A terminal or a file it keeps.
+		int null = open("/dev/null", O_RDWR);
+		if (null >= 0) {
+			dup2(null, 0);
+			for (int fd = 1; fd <= 2; fd++) {
+				struct stat info;
+				if (fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+					dup2(null, fd);
+			}
+			if (null > 2)
+				close(null);
+		}
 		execve(argv[0], argv.data(), envp.data());
 		int error = errno;
 		write(report[1], &error, sizeof(error));

@@ -129,6 +129,7 @@ struct Peer
 	std::condition_variable answers;
 	std::string pending;
 	bool writerSleeping = false;
+	bool writing = false;
 	bool broken = false;
 	std::set<int32> deadPorts;
 	std::map<int32, int32> queryAnswers; // query id -> 1 alive, 0 gone
@@ -202,9 +203,16 @@ PeerWriter(std::shared_ptr<Peer> peer)
 				break;
 			sending.swap(peer->pending);
 			peer->pending.clear();
+			peer->writing = true;
 			peer->room.notify_all();
 		}
-		if (!WriteAll(peer->fd, sending.data(), sending.size())) {
+		bool written = WriteAll(peer->fd, sending.data(), sending.size());
+		{
+			std::lock_guard<std::mutex> locker(peer->lock);
+			peer->writing = false;
+			peer->room.notify_all();
+		}
+		if (!written) {
 			PeerBroke(peer);
 			break;
 		}
@@ -231,6 +239,28 @@ PeerReader(std::shared_ptr<Peer> peer)
 	PeerBroke(peer);
 }
 
+const bigtime_t kExitFlushTimeout = 2000000;
+
+// A process that sends and ends at once (a launcher, a tool) must not lose what is still
+// in its buffers.
+void
+FlushAtExit()
+{
+	std::vector<std::shared_ptr<Peer>> all;
+	{
+		Peers& peers = ThePeers();
+		std::lock_guard<std::mutex> locker(peers.lock);
+		for (const auto& [team, peer] : peers.peers)
+			all.push_back(peer);
+	}
+	for (const std::shared_ptr<Peer>& peer : all) {
+		std::unique_lock<std::mutex> locker(peer->lock);
+		peer->room.wait_for(locker, std::chrono::microseconds(kExitFlushTimeout), [&] {
+			return peer->broken || (peer->pending.empty() && !peer->writing);
+		});
+	}
+}
+
 std::shared_ptr<Peer>
 GetPeer(team_id team)
 {
@@ -252,6 +282,11 @@ GetPeer(team_id team)
 	if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
 		close(fd);
 		return nullptr;
+	}
+	static bool sFlushRegistered = false;
+	if (!sFlushRegistered) {
+		atexit(FlushAtExit);
+		sFlushRegistered = true;
 	}
 	auto peer = std::make_shared<Peer>();
 	peer->team = team;

@@ -111,11 +111,14 @@ private:
 
 } // namespace
 
+#ifndef PEER_SIGNATURE
+#define PEER_SIGNATURE "application/x-vnd.test-peer"
+#endif
+
 int
 main(int argc, char** argv)
 {
-	const char* signature = getenv("BE_TEST_PEER_SIGNATURE");
-	PeerApp app(signature != NULL ? signature : "application/x-vnd.test-peer");
+	PeerApp app(PEER_SIGNATURE);
 	app.Run();
 	return 0;
 }
