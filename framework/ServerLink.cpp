@@ -1,0 +1,90 @@
+#include "ServerLink.h"
+
+#include <Message.h>
+#include <OS.h>
+#include <Roster.h>
+#include <String.h>
+
+#include <string.h>
+
+#include "ServerProtocol.h"
+
+namespace IM {
+
+// How long a client waits for a server it started to come up, and for any answer.
+static const bigtime_t kLaunchWait = 10000000;
+static const bigtime_t kPollInterval = 10000;
+static const bigtime_t kDeliveryTimeout = 10000000;
+static const bigtime_t kReplyTimeout = 60000000;
+
+status_t
+GetServer(BMessenger* server, bool launch)
+{
+	*server = BMessenger(kServerSignature);
+	if (server->IsValid())
+		return B_OK;
+	if (!launch)
+		return B_NAME_NOT_FOUND;
+
+	// The server is launched exclusively, so clients racing here start one server between
+	// them; each of them just waits until it answers.
+	status_t status = be_roster->Launch(kServerSignature);
+	if (status != B_OK && status != B_ALREADY_RUNNING)
+		return status;
+	bigtime_t deadline = system_time() + kLaunchWait;
+	while (true) {
+		*server = BMessenger(kServerSignature);
+		if (server->IsValid())
+			return B_OK;
+		if (system_time() >= deadline)
+			return B_TIMED_OUT;
+		snooze(kPollInterval);
+	}
+}
+
+static status_t
+SendOnce(BMessage* request, BMessage* reply, bool launch, BString* error)
+{
+	BMessenger server;
+	status_t status = GetServer(&server, launch);
+	if (status == B_NAME_NOT_FOUND) {
+		error->SetTo("the IM server is not running (start parlora-server first)");
+		return status;
+	}
+	if (status != B_OK) {
+		error->SetToFormat("cannot start the IM server: %s", strerror(status));
+		return status;
+	}
+	status = server.SendMessage(request, reply, kDeliveryTimeout, kReplyTimeout);
+	if (status != B_OK)
+		error->SetToFormat("cannot reach the IM server: %s", strerror(status));
+	return status;
+}
+
+status_t
+SendRequest(BMessage* request, BMessage* reply, bool launch, BString* error)
+{
+	BMessage answer;
+	BString reason;
+	status_t status = SendOnce(request, &answer, launch, &reason);
+	// A server that was just quitting: start a new one once.
+	if (status == B_BAD_PORT_ID && launch)
+		status = SendOnce(request, &answer, launch, &reason);
+	if (status == B_OK && answer.what != kReply) {
+		status = B_BAD_REPLY;
+		reason = "the IM server gave an answer that it should not give";
+	}
+	if (status == B_OK) {
+		int32 result;
+		status = answer.FindInt32(kResultField, &result) == B_OK ? result : B_BAD_REPLY;
+		if (status != B_OK && answer.FindString(kErrorField, &reason) != B_OK)
+			reason = strerror(status);
+	}
+	if (reply != NULL)
+		*reply = answer;
+	if (error != NULL)
+		*error = reason;
+	return status;
+}
+
+} // namespace IM

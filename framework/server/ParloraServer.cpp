@@ -1,0 +1,377 @@
+#include "ParloraServer.h"
+
+#include <Message.h>
+#include <Roster.h>
+
+#include <errno.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "ServerProtocol.h"
+
+using namespace IM;
+
+// Events that programs may post to the server directly rather than through kPostEvents.
+static const uint32 kEventCodes[] = {'IMme', 'newc', 'IMer'};
+static const bigtime_t kNotifyTimeout = 1000000;
+
+// The event in its flattened form, when it flattens and parses back.
+static status_t
+FlattenEvent(const BMessage& event, FlatEvent* flat)
+{
+	ssize_t size = event.FlattenedSize();
+	if (size <= 0)
+		return size < 0 ? (status_t)size : B_BAD_DATA;
+	auto buffer = std::make_shared<std::string>((size_t)size, '\0');
+	status_t status = event.Flatten(buffer->data(), size);
+	if (status != B_OK)
+		return status;
+	BMessage check;
+	size_t used = 0;
+	status = check.Unflatten(buffer->data(), buffer->size(), &used);
+	if (status == B_OK && used != buffer->size())
+		status = B_BAD_DATA;
+	if (status == B_OK)
+		*flat = buffer;
+	return status;
+}
+
+ParloraServer::ParloraServer() : BApplication(kServerSignature) {}
+
+ParloraServer::~ParloraServer()
+{
+	if (fAutoStarter.joinable())
+		fAutoStarter.join();
+}
+
+void
+ParloraServer::ReadyToRun()
+{
+	std::vector<BString> signatures;
+	for (const BString& client : fStore.SettingsClients()) {
+		BMessage settings;
+		const char* signature;
+		if (fStore.Load(SettingsStore::kSettings, client.String(), &settings) == B_OK &&
+			settings.GetBool("auto_start", false) &&
+			settings.FindString("app_sig", &signature) == B_OK)
+			signatures.push_back(BString(signature));
+	}
+	// Clients that start talk to the server at once: launch them outside its loop.
+	if (!signatures.empty())
+		fAutoStarter = std::thread(&ParloraServer::_LaunchAutoStartClients, this, signatures);
+}
+
+void
+ParloraServer::_LaunchAutoStartClients(std::vector<BString> signatures)
+{
+	for (const BString& signature : signatures) {
+		status_t status = be_roster->Launch(signature.String());
+		if (status != B_OK && status != B_ALREADY_RUNNING)
+			fprintf(stderr, "parlora-server: cannot start %s: %s\n", signature.String(),
+					strerror(status));
+	}
+}
+
+void
+ParloraServer::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+	case kStartListening:
+		_StartListening(message);
+		return;
+	case kStopListening:
+		_StopListening(message);
+		return;
+	case kPostEvents:
+		_PostEvents(message);
+		return;
+	case kSaveTemplate:
+		_SaveMessage(message, SettingsStore::kTemplate, kTemplateField);
+		return;
+	case kLoadTemplate:
+		_LoadMessage(message, SettingsStore::kTemplate, kTemplateField);
+		return;
+	case kSaveSettings:
+		_SaveMessage(message, SettingsStore::kSettings, kSettingsField);
+		return;
+	case kLoadSettings:
+		_LoadMessage(message, SettingsStore::kSettings, kSettingsField);
+		return;
+	case kSetSetting:
+		_SetSetting(message);
+		return;
+	}
+	for (uint32 code : kEventCodes) {
+		if (message->what == code) {
+			_PostEvent(message);
+			return;
+		}
+	}
+	BApplication::MessageReceived(message);
+}
+
+void
+ParloraServer::_StartListening(BMessage* request)
+{
+	BMessenger target;
+	if (request->FindMessenger(kTargetField, &target) != B_OK || !target.IsValid()) {
+		_Reply(request, B_BAD_VALUE, "no valid messenger to post the events to");
+		return;
+	}
+	for (const auto& listener : fListeners) {
+		if (listener->Target() == target && !listener->IsGone()) {
+			_Reply(request, B_OK);
+			return;
+		}
+	}
+	fListeners.push_back(std::make_unique<Listener>(target));
+	_Reply(request, B_OK);
+}
+
+void
+ParloraServer::_StopListening(BMessage* request)
+{
+	BMessenger target;
+	if (request->FindMessenger(kTargetField, &target) != B_OK) {
+		_Reply(request, B_BAD_VALUE, "no messenger given");
+		return;
+	}
+	std::erase_if(fListeners, [&](const auto& listener) { return listener->Target() == target; });
+	_Reply(request, B_OK);
+}
+
+void
+ParloraServer::_PostEvents(BMessage* request)
+{
+	type_code type;
+	int32 count = 0;
+	if (request->GetInfo(kEventField, &type, &count) != B_OK)
+		count = 0;
+	else if (type != B_MESSAGE_TYPE) {
+		_Reply(request, B_BAD_TYPE, "the events are not messages");
+		return;
+	}
+
+	// All or nothing: one event that does not parse refuses the whole batch.
+	std::vector<FlatEvent> events;
+	events.reserve(count);
+	for (int32 i = 0; i < count; i++) {
+		BMessage event;
+		FlatEvent flat;
+		status_t status = request->FindMessage(kEventField, i, &event);
+		if (status == B_OK)
+			status = FlattenEvent(event, &flat);
+		if (status != B_OK) {
+			BString error;
+			error << "not a valid message (" << strerror(status) << "); nothing was posted";
+			BMessage reply(kReply);
+			reply.AddInt32(kIndexField, i);
+			_Reply(request, B_BAD_DATA, error, &reply);
+			return;
+		}
+		events.push_back(flat);
+	}
+	_Deliver(events);
+	BMessage reply(kReply);
+	reply.AddInt32(kAcceptedField, count);
+	_Reply(request, B_OK, BString(), &reply);
+}
+
+void
+ParloraServer::_PostEvent(BMessage* event)
+{
+	FlatEvent flat;
+	status_t status = FlattenEvent(*event, &flat);
+	if (status != B_OK) {
+		BString error;
+		error << "the event is not a valid message (" << strerror(status) << ")";
+		_Reply(event, B_BAD_DATA, error);
+		return;
+	}
+	_Deliver({flat});
+	_Reply(event, B_OK);
+}
+
+void
+ParloraServer::_Deliver(const std::vector<FlatEvent>& events)
+{
+	std::erase_if(fListeners, [](const auto& listener) { return listener->IsGone(); });
+	for (const auto& listener : fListeners)
+		listener->Enqueue(events);
+}
+
+void
+ParloraServer::_SaveMessage(BMessage* request, SettingsStore::Kind kind, const char* field)
+{
+	const char* client = NULL;
+	BMessage message;
+	request->FindString(kClientField, &client);
+	if (!SettingsStore::IsValidClientName(client)) {
+		_Reply(request, B_BAD_VALUE, "the client name must be one plain file name");
+		return;
+	}
+	if (request->FindMessage(field, &message) != B_OK) {
+		_Reply(request, B_BAD_VALUE, "nothing to store");
+		return;
+	}
+	status_t status = fStore.Save(kind, client, &message);
+	BString error;
+	if (status != B_OK)
+		error << "cannot store the " << field << " of " << client << ": " << strerror(status);
+	_Reply(request, status, error);
+}
+
+void
+ParloraServer::_LoadMessage(BMessage* request, SettingsStore::Kind kind, const char* field)
+{
+	const char* client = NULL;
+	request->FindString(kClientField, &client);
+	if (!SettingsStore::IsValidClientName(client)) {
+		_Reply(request, B_BAD_VALUE, "the client name must be one plain file name");
+		return;
+	}
+	BMessage message;
+	status_t status = fStore.Load(kind, client, &message);
+	BString error;
+	if (status == B_ENTRY_NOT_FOUND)
+		error << "no " << field << " stored for " << client;
+	else if (status != B_OK)
+		error << "cannot read the " << field << " of " << client << ": " << strerror(status);
+	BMessage reply(kReply);
+	if (status == B_OK)
+		reply.AddMessage(field, &message);
+	_Reply(request, status, error, &reply);
+}
+
+// The template row of the setting `name`, or an error.
+static status_t
+FindTemplateRow(const BMessage& settingsTemplate, const char* name, BMessage* row)
+{
+	for (int32 i = 0; settingsTemplate.FindMessage("setting", i, row) == B_OK; i++) {
+		const char* rowName;
+		if (row->FindString("name", &rowName) == B_OK && strcmp(rowName, name) == 0)
+			return B_OK;
+	}
+	return B_NAME_NOT_FOUND;
+}
+
+// Adds `text` to `settings` as the setting `name` of type `type`, replacing what was there.
+static status_t
+SetTypedValue(BMessage* settings, const char* name, type_code type, const char* text,
+			  BString* error)
+{
+	settings->RemoveName(name);
+	switch (type) {
+	case B_BOOL_TYPE:
+		if (strcmp(text, "true") == 0 || strcmp(text, "false") == 0)
+			return settings->AddBool(name, strcmp(text, "true") == 0);
+		*error << "the setting " << name << " is a bool: give true or false";
+		return B_BAD_VALUE;
+	case B_STRING_TYPE:
+		return settings->AddString(name, text);
+	case B_INT32_TYPE: {
+		char* end;
+		errno = 0;
+		long value = strtol(text, &end, 10);
+		if (text[0] != '\0' && *end == '\0' && errno == 0 && value >= INT32_MIN &&
+			value <= INT32_MAX)
+			return settings->AddInt32(name, (int32)value);
+		*error << "the setting " << name << " is an integer: give a number";
+		return B_BAD_VALUE;
+	}
+	}
+	*error << "the setting " << name << " has a type that cannot be set from text";
+	return B_BAD_TYPE;
+}
+
+void
+ParloraServer::_SetSetting(BMessage* request)
+{
+	const char* client = NULL;
+	const char* name = NULL;
+	const char* value = NULL;
+	request->FindString(kClientField, &client);
+	request->FindString(kNameField, &name);
+	request->FindString(kValueField, &value);
+	if (!SettingsStore::IsValidClientName(client)) {
+		_Reply(request, B_BAD_VALUE, "the client name must be one plain file name");
+		return;
+	}
+	if (name == NULL || value == NULL) {
+		_Reply(request, B_BAD_VALUE, "a setting's name and value are needed");
+		return;
+	}
+
+	BMessage settingsTemplate;
+	BMessage row;
+	BString error;
+	if (fStore.Load(SettingsStore::kTemplate, client, &settingsTemplate) != B_OK) {
+		error << "unknown client " << client << ": it has published no settings template";
+		_Reply(request, B_ENTRY_NOT_FOUND, error);
+		return;
+	}
+	if (FindTemplateRow(settingsTemplate, name, &row) != B_OK) {
+		error << client << " has no setting " << name;
+		_Reply(request, B_NAME_NOT_FOUND, error);
+		return;
+	}
+
+	BMessage settings;
+	status_t status = fStore.Load(SettingsStore::kSettings, client, &settings);
+	if (status == B_ENTRY_NOT_FOUND)
+		status = B_OK;
+	if (status == B_OK)
+		status = SetTypedValue(&settings, name, (type_code)row.GetInt32("type", 0), value, &error);
+	if (status == B_OK) {
+		status = fStore.Save(SettingsStore::kSettings, client, &settings);
+		if (status != B_OK)
+			error << "cannot store the settings of " << client << ": " << strerror(status);
+	} else if (error.IsEmpty())
+		error << "cannot read the settings of " << client << ": " << strerror(status);
+	_Reply(request, status, error);
+	if (status == B_OK)
+		_NotifyClient(settings);
+}
+
+// Tells the client, found by its application signature, that its settings changed: where
+// it listens (the popper listens through its window), in order with the events, or its
+// application when it does not listen.
+void
+ParloraServer::_NotifyClient(const BMessage& settings)
+{
+	const char* signature;
+	if (settings.FindString("app_sig", &signature) != B_OK)
+		return;
+	BMessenger application(signature);
+	if (!application.IsValid())
+		return;
+	BMessage notice(kSettingsChanged);
+	FlatEvent flat;
+	if (FlattenEvent(notice, &flat) != B_OK)
+		return;
+	bool told = false;
+	for (const auto& listener : fListeners) {
+		if (listener->Target().Team() == application.Team())
+			told = listener->Enqueue({flat}) || told;
+	}
+	if (!told)
+		application.SendMessage(&notice, (BHandler*)NULL, kNotifyTimeout);
+}
+
+void
+ParloraServer::_Reply(BMessage* request, status_t result, const BString& error, BMessage* reply)
+{
+	// Errors always go back to the sender; acceptance only to those who wait for it or
+	// stream events and count the answers.
+	if (result == B_OK && !request->IsSourceWaiting() && request->what != kPostEvents)
+		return;
+	BMessage answer(kReply);
+	if (reply == NULL)
+		reply = &answer;
+	reply->AddInt32(kResultField, result);
+	if (result != B_OK && !error.IsEmpty())
+		reply->AddString(kErrorField, error);
+	request->SendReply(reply);
+}

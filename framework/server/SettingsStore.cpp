@@ -1,0 +1,106 @@
+#include "SettingsStore.h"
+
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <FindDirectory.h>
+#include <Message.h>
+#include <Path.h>
+
+#include <string.h>
+
+static const char* kFolderName = "parlora";
+static const char* kTemplateSuffix = ".template";
+static const char* kSettingsSuffix = ".settings";
+static const char* kTemporarySuffix = ".tmp";
+// Room left in a file name for the longest suffixes.
+static const size_t kMaxClientNameLength = B_FILE_NAME_LENGTH - 32;
+
+SettingsStore::SettingsStore()
+{
+	BPath path;
+	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, true) == B_OK &&
+		path.Append(kFolderName) == B_OK)
+		fFolder = path.Path();
+}
+
+bool
+SettingsStore::IsValidClientName(const char* client)
+{
+	if (client == NULL || client[0] == '\0' || strchr(client, '/') != NULL)
+		return false;
+	if (strcmp(client, ".") == 0 || strcmp(client, "..") == 0)
+		return false;
+	return strlen(client) <= kMaxClientNameLength;
+}
+
+status_t
+SettingsStore::_Path(Kind kind, const char* client, BString* path) const
+{
+	if (!IsValidClientName(client))
+		return B_BAD_VALUE;
+	if (fFolder.IsEmpty())
+		return B_ENTRY_NOT_FOUND;
+	*path = fFolder;
+	*path << "/" << client << (kind == kTemplate ? kTemplateSuffix : kSettingsSuffix);
+	return B_OK;
+}
+
+status_t
+SettingsStore::Load(Kind kind, const char* client, BMessage* message) const
+{
+	BString path;
+	status_t status = _Path(kind, client, &path);
+	if (status != B_OK)
+		return status;
+	BFile file(path.String(), B_READ_ONLY);
+	status = file.InitCheck();
+	if (status != B_OK)
+		return status;
+	return message->Unflatten(&file);
+}
+
+status_t
+SettingsStore::Save(Kind kind, const char* client, const BMessage* message)
+{
+	BString path;
+	status_t status = _Path(kind, client, &path);
+	if (status != B_OK)
+		return status;
+	status = create_directory(fFolder.String(), 0755);
+	if (status != B_OK)
+		return status;
+
+	BString temporary(path);
+	temporary << kTemporarySuffix;
+	{
+		BFile file(temporary.String(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+		status = file.InitCheck();
+		if (status == B_OK)
+			status = message->Flatten(&file);
+	}
+	BEntry entry(temporary.String());
+	if (status == B_OK)
+		status = entry.Rename(path.String(), true);
+	if (status != B_OK)
+		entry.Remove();
+	return status;
+}
+
+std::vector<BString>
+SettingsStore::SettingsClients() const
+{
+	std::vector<BString> clients;
+	BDirectory folder(fFolder.String());
+	BEntry entry;
+	size_t suffixLength = strlen(kSettingsSuffix);
+	while (folder.GetNextEntry(&entry) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		if (entry.GetName(name) != B_OK)
+			continue;
+		size_t length = strlen(name);
+		if (length > suffixLength && strcmp(name + length - suffixLength, kSettingsSuffix) == 0)
+			clients.push_back(BString(name, (int32)(length - suffixLength)));
+	}
+	return clients;
+}

@@ -1,0 +1,37 @@
+// The settings templates and settings of every client, one flattened message per file in
+// the user's settings folder ("parlora/<client>.template" and "parlora/<client>.settings").
+#ifndef SETTINGS_STORE_H
+#define SETTINGS_STORE_H
+
+#include <String.h>
+
+#include <vector>
+
+class BMessage;
+
+class SettingsStore
+{
+public:
+	enum Kind { kTemplate, kSettings };
+
+	SettingsStore();
+
+	// Client names come from outside and become file names: only one plain path
+	// component (no "/", not "." or "..", not empty, not too long) is taken.
+	static bool IsValidClientName(const char* client);
+
+	status_t Load(Kind kind, const char* client, BMessage* message) const;
+	// Replaces the stored message at once (a new file renamed over the old one), so a
+	// crash never leaves half a file behind.
+	status_t Save(Kind kind, const char* client, const BMessage* message);
+
+	// The names of every client with stored settings.
+	std::vector<BString> SettingsClients() const;
+
+private:
+	status_t _Path(Kind kind, const char* client, BString* path) const;
+
+	BString fFolder;
+};
+
+#endif // SETTINGS_STORE_H

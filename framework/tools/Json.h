@@ -1,0 +1,33 @@
+// A small strict JSON reader (RFC 8259: no comments, no trailing commas, no duplicate
+// names, valid UTF-8 only) for the tools' message streams.
+#ifndef JSON_H
+#define JSON_H
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct JsonValue
+{
+	enum Type { kNull, kBool, kNumber, kString, kArray, kObject };
+
+	Type type = kNull;
+	bool boolean = false;
+	// A number's literal text as written, or a string's decoded text.
+	std::string text;
+	std::vector<JsonValue> items;
+	std::vector<std::pair<std::string, JsonValue>> members;
+
+	// The object's member of that name, or NULL.
+	const JsonValue* Member(std::string_view name) const;
+};
+
+// Parses `text`, which must hold exactly one JSON value (white space around it is fine).
+// On failure `error` says what is wrong and at which column (counted from 1).
+bool ParseJson(std::string_view text, JsonValue* value, std::string* error);
+
+// A short name of the value's type for error messages ("a string", "an object" ...).
+const char* JsonTypeName(JsonValue::Type type);
+
+#endif // JSON_H

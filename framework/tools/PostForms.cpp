@@ -1,0 +1,266 @@
+#include "PostForms.h"
+
+#include <Entry.h>
+
+#include <string.h>
+
+#include <map>
+#include <string>
+
+#include "Codes.h"
+
+enum {
+	kEventCode = 'IMme',
+	kErrorCode = 'IMer',
+};
+
+enum {
+	kKindSent = 3,
+	kKindReceived = 4,
+	kKindStatus = 5,
+};
+
+status_t
+RefForPath(const char* path, entry_ref* ref, BString* error)
+{
+	BEntry entry(path);
+	status_t status = entry.InitCheck();
+	if (status == B_OK && !entry.Exists())
+		status = B_ENTRY_NOT_FOUND;
+	if (status == B_OK)
+		status = entry.GetRef(ref);
+	if (status != B_OK)
+		error->SetToFormat("%s: %s", path, strerror(status));
+	return status;
+}
+
+namespace {
+
+// "--name VALUE" or "--name=VALUE" options, each given at most once.
+class Options
+{
+public:
+	status_t Parse(int argc, char** argv, const char* const* known, BString* error)
+	{
+		for (int i = 0; i < argc; i++) {
+			std::string option = argv[i];
+			std::string value;
+			if (option.compare(0, 2, "--") != 0) {
+				error->SetToFormat("unexpected argument \"%s\"", argv[i]);
+				return B_BAD_VALUE;
+			}
+			size_t equals = option.find('=');
+			if (equals != std::string::npos) {
+				value = option.substr(equals + 1);
+				option.resize(equals);
+			} else if (i + 1 < argc)
+				value = argv[++i];
+			else {
+				error->SetToFormat("%s needs a value", option.c_str());
+				return B_BAD_VALUE;
+			}
+			bool isKnown = false;
+			for (int k = 0; known[k] != NULL; k++)
+				isKnown = isKnown || option == known[k];
+			if (!isKnown) {
+				error->SetToFormat("unknown option %s", option.c_str());
+				return B_BAD_VALUE;
+			}
+			if (fValues.count(option) != 0) {
+				error->SetToFormat("%s given twice", option.c_str());
+				return B_BAD_VALUE;
+			}
+			fValues[option] = value;
+		}
+		return B_OK;
+	}
+
+	const char* Find(const char* option) const
+	{
+		auto found = fValues.find(option);
+		return found == fValues.end() ? NULL : found->second.c_str();
+	}
+
+	status_t Require(const char* const* options, BString* error) const
+	{
+		for (int i = 0; options[i] != NULL; i++) {
+			if (Find(options[i]) == NULL) {
+				error->SetToFormat("%s is missing", options[i]);
+				return B_BAD_VALUE;
+			}
+		}
+		return B_OK;
+	}
+
+private:
+	std::map<std::string, std::string> fValues;
+};
+
+// "message", "sent" and "status": an event about a contact.
+status_t
+BuildContactEvent(int32 kind, int argc, char** argv, BMessage* event, BString* error)
+{
+	static const char* const kTextOptions[] = {"--contact", "--protocol", "--id", "--text", NULL};
+	static const char* const kStatusOptions[] = {"--contact", "--protocol",	  "--id",
+												 "--status",  "--old-status", NULL};
+	const char* const* options = kind == kKindStatus ? kStatusOptions : kTextOptions;
+	Options given;
+	status_t status = given.Parse(argc, argv, options, error);
+	if (status == B_OK)
+		status = given.Require(options, error);
+	entry_ref contact;
+	if (status == B_OK)
+		status = RefForPath(given.Find("--contact"), &contact, error);
+	if (status != B_OK)
+		return status;
+
+	event->what = kEventCode;
+	event->AddInt32("im_what", kind);
+	event->AddRef("contact", &contact);
+	event->AddString("protocol", given.Find("--protocol"));
+	event->AddString("id", given.Find("--id"));
+	if (kind == kKindStatus) {
+		event->AddString("status", given.Find("--status"));
+		event->AddString("old_status", given.Find("--old-status"));
+	} else
+		event->AddString("message", given.Find("--text"));
+	return B_OK;
+}
+
+status_t
+BuildErrorEvent(int argc, char** argv, BMessage* event, BString* error)
+{
+	static const char* const kOptions[] = {"--error", "--kind", NULL};
+	static const char* const kRequired[] = {"--error", NULL};
+	Options given;
+	status_t status = given.Parse(argc, argv, kOptions, error);
+	if (status == B_OK)
+		status = given.Require(kRequired, error);
+	if (status != B_OK)
+		return status;
+
+	BMessage failed(kEventCode);
+	if (const char* kind = given.Find("--kind")) {
+		int64 value;
+		if (!ParseInteger(kind, INT32_MIN, INT32_MAX, &value)) {
+			error->SetToFormat("--kind needs a whole number, not \"%s\"", kind);
+			return B_BAD_VALUE;
+		}
+		failed.AddInt32("im_what", (int32)value);
+	}
+	event->what = kErrorCode;
+	event->AddString("error", given.Find("--error"));
+	event->AddMessage("message", &failed);
+	return B_OK;
+}
+
+// One typed field of a raw event, "NAME=VALUE".
+status_t
+AddRawField(BMessage* event, const char* type, const char* assignment, BString* error)
+{
+	const char* equals = strchr(assignment, '=');
+	if (equals == NULL || equals == assignment) {
+		error->SetToFormat("--%s needs NAME=VALUE, not \"%s\"", type, assignment);
+		return B_BAD_VALUE;
+	}
+	BString name(assignment, (int32)(equals - assignment));
+	const char* value = equals + 1;
+	status_t status;
+	if (strcmp(type, "string") == 0)
+		status = event->AddString(name.String(), value);
+	else if (strcmp(type, "int32") == 0) {
+		int64 number;
+		if (!ParseInteger(value, INT32_MIN, INT32_MAX, &number)) {
+			error->SetToFormat("--int32 %s needs a whole number, not \"%s\"", name.String(), value);
+			return B_BAD_VALUE;
+		}
+		status = event->AddInt32(name.String(), (int32)number);
+	} else if (strcmp(type, "bool") == 0) {
+		if (strcmp(value, "true") != 0 && strcmp(value, "false") != 0) {
+			error->SetToFormat("--bool %s needs true or false, not \"%s\"", name.String(), value);
+			return B_BAD_VALUE;
+		}
+		status = event->AddBool(name.String(), strcmp(value, "true") == 0);
+	} else {
+		entry_ref ref;
+		status = RefForPath(value, &ref, error);
+		if (status != B_OK)
+			return status;
+		status = event->AddRef(name.String(), &ref);
+	}
+	if (status == B_BAD_TYPE)
+		error->SetToFormat("the field %s was already given with another type", name.String());
+	else if (status != B_OK)
+		error->SetToFormat("cannot add the field %s: %s", name.String(), strerror(status));
+	return status;
+}
+
+status_t
+BuildRawEvent(int argc, char** argv, BMessage* event, BString* error)
+{
+	bool haveWhat = false;
+	for (int i = 0; i < argc; i++) {
+		const char* option = argv[i];
+		const char* value = NULL;
+		BString name;
+		if (strncmp(option, "--", 2) == 0 && strchr(option, '=') != NULL) {
+			name.SetTo(option, (int32)(strchr(option, '=') - option));
+			value = strchr(option, '=') + 1;
+		} else {
+			name = option;
+			if (i + 1 < argc)
+				value = argv[++i];
+		}
+		if (name != "--what" && name != "--int32" && name != "--string" && name != "--bool" &&
+			name != "--ref") {
+			error->SetToFormat("unknown option %s", name.String());
+			return B_BAD_VALUE;
+		}
+		if (value == NULL) {
+			error->SetToFormat("%s needs a value", name.String());
+			return B_BAD_VALUE;
+		}
+		if (name == "--what") {
+			if (haveWhat) {
+				error->SetTo("--what given twice");
+				return B_BAD_VALUE;
+			}
+			if (!ParseCode(value, &event->what)) {
+				error->SetToFormat("--what needs a four-character code or a number, not "
+								   "\"%s\"",
+								   value);
+				return B_BAD_VALUE;
+			}
+			haveWhat = true;
+			continue;
+		}
+		status_t status = AddRawField(event, name.String() + 2, value, error);
+		if (status != B_OK)
+			return status;
+	}
+	if (!haveWhat) {
+		error->SetTo("--what is missing");
+		return B_BAD_VALUE;
+	}
+	return B_OK;
+}
+
+} // namespace
+
+status_t
+BuildEvent(const char* form, int argc, char** argv, BMessage* event, BString* error)
+{
+	*event = BMessage();
+	if (strcmp(form, "message") == 0)
+		return BuildContactEvent(kKindReceived, argc, argv, event, error);
+	if (strcmp(form, "sent") == 0)
+		return BuildContactEvent(kKindSent, argc, argv, event, error);
+	if (strcmp(form, "status") == 0)
+		return BuildContactEvent(kKindStatus, argc, argv, event, error);
+	if (strcmp(form, "error") == 0)
+		return BuildErrorEvent(argc, argv, event, error);
+	if (strcmp(form, "raw") == 0)
+		return BuildRawEvent(argc, argv, event, error);
+	error->SetToFormat("unknown form \"%s\"", form);
+	return B_BAD_VALUE;
+}

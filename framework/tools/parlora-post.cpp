@@ -1,0 +1,119 @@
+// parlora-post: posts IM events to the IM server and returns once the server has accepted
+// them.
+#include <Entry.h>
+#include <Message.h>
+#include <String.h>
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "EventSender.h"
+#include "Json.h"
+#include "JsonMessage.h"
+#include "PostForms.h"
+
+static const char* kUsage =
+	"usage: parlora-post message|sent --contact FILE --protocol P --id ID --text T\n"
+	"       parlora-post status --contact FILE --protocol P --id ID --status S"
+	" --old-status O\n"
+	"       parlora-post error --error TEXT [--kind N]\n"
+	"       parlora-post raw --what CODE [--int32|--string|--bool|--ref NAME=VALUE]...\n"
+	"       parlora-post --from FILE\n"
+	"\n"
+	"message and sent post an event of kind 4 and 3, status one of kind 5, error an error\n"
+	"report for an event of kind N. --from posts every message of FILE (- for standard\n"
+	"input), one per line in the form that `be-msg --json` prints.\n";
+
+// Reads every line of the stream into messages; nothing is posted when one line is wrong.
+static status_t
+ReadStream(std::istream& input, const char* name, std::vector<BMessage>* events, BString* error)
+{
+	std::string line;
+	for (int number = 1; std::getline(input, line); number++) {
+		if (line.find_first_not_of(" \t\r") == std::string::npos)
+			continue;
+		JsonValue value;
+		std::string reason;
+		BString why;
+		BMessage event;
+		if (!ParseJson(line, &value, &reason)) {
+			error->SetToFormat("%s: line %d, %s", name, number, reason.c_str());
+			return B_BAD_DATA;
+		}
+		if (MessageFromJson(value, &event, &why) != B_OK) {
+			error->SetToFormat("%s: line %d: %s", name, number, why.String());
+			return B_BAD_DATA;
+		}
+		events->push_back(std::move(event));
+	}
+	if (input.bad()) {
+		error->SetToFormat("%s: cannot read: %s", name, strerror(errno));
+		return B_IO_ERROR;
+	}
+	return B_OK;
+}
+
+static status_t
+ReadEvents(int argc, char** argv, std::vector<BMessage>* events, BString* error)
+{
+	if (strcmp(argv[1], "--from") == 0 || strncmp(argv[1], "--from=", 7) == 0) {
+		const char* path = argv[1][6] == '=' ? argv[1] + 7 : (argc > 2 ? argv[2] : NULL);
+		int used = argv[1][6] == '=' ? 2 : 3;
+		if (path == NULL || path[0] == '\0') {
+			error->SetTo("--from needs a file");
+			return B_BAD_VALUE;
+		}
+		if (argc > used) {
+			error->SetToFormat("unexpected argument \"%s\"", argv[used]);
+			return B_BAD_VALUE;
+		}
+		if (strcmp(path, "-") == 0)
+			return ReadStream(std::cin, "standard input", events, error);
+		std::ifstream file(path);
+		if (!file) {
+			error->SetToFormat("%s: %s", path, strerror(errno));
+			return B_ENTRY_NOT_FOUND;
+		}
+		return ReadStream(file, path, events, error);
+	}
+
+	BMessage event;
+	status_t status = BuildEvent(argv[1], argc - 2, argv + 2, &event, error);
+	if (status != B_OK) {
+		*error << "\n(parlora-post --help shows the forms)";
+		return status;
+	}
+	events->push_back(event);
+	return B_OK;
+}
+
+int
+main(int argc, char** argv)
+{
+	if (argc < 2 || strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
+		fputs(kUsage, argc < 2 ? stderr : stdout);
+		return argc < 2 ? 1 : 0;
+	}
+
+	std::vector<BMessage> events;
+	BString error;
+	if (ReadEvents(argc, argv, &events, &error) != B_OK) {
+		fprintf(stderr, "parlora-post: %s\n", error.String());
+		return 1;
+	}
+
+	int32 accepted;
+	if (SendEvents(events, &accepted, &error) != B_OK) {
+		fprintf(stderr, "parlora-post: %s\n", error.String());
+		if (accepted > 0)
+			fprintf(stderr, "parlora-post: the first %d events were posted\n", (int)accepted);
+		return 1;
+	}
+	return 0;
+}

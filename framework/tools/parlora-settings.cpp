@@ -1,0 +1,164 @@
+// parlora-settings: shows a client's settings template and values, and changes a value
+// (the client's application is told of the change).
+#include <Message.h>
+#include <String.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include "Codes.h"
+#include "ServerLink.h"
+#include "ServerProtocol.h"
+
+using namespace IM;
+
+static const char* kUsage = "usage: parlora-settings template CLIENT\n"
+							"       parlora-settings get CLIENT\n"
+							"       parlora-settings set CLIENT NAME VALUE\n";
+
+static int
+Fail(status_t status, const BString& reason)
+{
+	fprintf(stderr, "parlora-settings: %s\n",
+			reason.IsEmpty() ? strerror(status) : reason.String());
+	return 1;
+}
+
+// Asks the server for the client's template or settings; B_ENTRY_NOT_FOUND when none.
+static status_t
+Load(uint32 command, const char* field, const char* client, BMessage* message, BString* reason)
+{
+	BMessage request(command);
+	request.AddString(kClientField, client);
+	BMessage reply;
+	status_t status = SendRequest(&request, &reply, false, reason);
+	if (status == B_OK)
+		status = reply.FindMessage(field, message);
+	return status;
+}
+
+static const char*
+TypeName(type_code type)
+{
+	switch (type) {
+	case B_BOOL_TYPE:
+		return "bool";
+	case B_STRING_TYPE:
+		return "string";
+	case B_INT32_TYPE:
+		return "int32";
+	}
+	return NULL;
+}
+
+// One value as text on one line: control characters and backslashes escaped.
+static BString
+ValueText(const BMessage& message, const char* name, int32 index)
+{
+	type_code type;
+	message.GetInfo(name, &type, (int32*)NULL);
+	BString text;
+	bool flag;
+	int32 number;
+	const char* string;
+	if (type == B_BOOL_TYPE && message.FindBool(name, index, &flag) == B_OK)
+		text = flag ? "true" : "false";
+	else if (type == B_INT32_TYPE && message.FindInt32(name, index, &number) == B_OK)
+		text << (int)number;
+	else if (type == B_STRING_TYPE && message.FindString(name, index, &string) == B_OK) {
+		for (const char* c = string; *c != '\0'; c++) {
+			if (*c == '\\')
+				text << "\\\\";
+			else if (*c == '\n')
+				text << "\\n";
+			else if (*c == '\t')
+				text << "\\t";
+			else if ((unsigned char)*c < 0x20)
+				text << BString().SetToFormat("\\x%02x", (unsigned)(unsigned char)*c);
+			else
+				text << *c;
+		}
+	} else
+		text << "<" << CodeText(type) << " value>";
+	return text;
+}
+
+static int
+ShowTemplate(const char* client)
+{
+	BMessage settingsTemplate;
+	BString reason;
+	status_t status = Load(kLoadTemplate, kTemplateField, client, &settingsTemplate, &reason);
+	if (status == B_ENTRY_NOT_FOUND)
+		reason.SetToFormat("unknown client %s: it has published no settings template", client);
+	if (status != B_OK)
+		return Fail(status, reason);
+
+	printf("NAME\tTYPE\tDEFAULT\tDESCRIPTION\n");
+	BMessage row;
+	for (int32 i = 0; settingsTemplate.FindMessage("setting", i, &row) == B_OK; i++) {
+		type_code type = (type_code)row.GetInt32("type", 0);
+		const char* typeName = TypeName(type);
+		printf("%s\t%s\t%s\t%s\n", row.GetString("name", ""),
+			   typeName != NULL ? typeName : CodeText(type).String(),
+			   row.HasData("default", B_ANY_TYPE) ? ValueText(row, "default", 0).String() : "-",
+			   row.GetString("description", ""));
+	}
+	return 0;
+}
+
+static int
+ShowSettings(const char* client)
+{
+	BMessage settings;
+	BMessage settingsTemplate;
+	BString reason;
+	status_t status = Load(kLoadSettings, kSettingsField, client, &settings, &reason);
+	if (status == B_ENTRY_NOT_FOUND) {
+		status = Load(kLoadTemplate, kTemplateField, client, &settingsTemplate, &reason);
+		if (status == B_ENTRY_NOT_FOUND) {
+			reason.SetToFormat("unknown client %s: it has stored no settings and published "
+							   "no template",
+							   client);
+		}
+	}
+	if (status != B_OK)
+		return Fail(status, reason);
+
+	char* name;
+	int32 count;
+	for (int32 i = 0; settings.GetInfo(B_ANY_TYPE, i, &name, NULL, &count) == B_OK; i++) {
+		for (int32 index = 0; index < count; index++)
+			printf("%s=%s\n", name, ValueText(settings, name, index).String());
+	}
+	return 0;
+}
+
+static int
+SetSetting(const char* client, const char* name, const char* value)
+{
+	BMessage request(kSetSetting);
+	request.AddString(kClientField, client);
+	request.AddString(kNameField, name);
+	request.AddString(kValueField, value);
+	BString reason;
+	status_t status = SendRequest(&request, NULL, false, &reason);
+	return status == B_OK ? 0 : Fail(status, reason);
+}
+
+int
+main(int argc, char** argv)
+{
+	if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+		fputs(kUsage, stdout);
+		return 0;
+	}
+	if (argc == 3 && strcmp(argv[1], "template") == 0)
+		return ShowTemplate(argv[2]);
+	if (argc == 3 && strcmp(argv[1], "get") == 0)
+		return ShowSettings(argv[2]);
+	if (argc == 5 && strcmp(argv[1], "set") == 0)
+		return SetSetting(argv[2], argv[3], argv[4]);
+	fputs(kUsage, stderr);
+	return 1;
+}

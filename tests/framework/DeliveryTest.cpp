@@ -1,0 +1,170 @@
+// The server posts every event to every listener in order, drops listeners that are gone,
+// and refuses what it cannot parse.
+#include <Message.h>
+#include <Messenger.h>
+#include <String.h>
+
+#include <signal.h>
+
+#include "ServerFixture.h"
+#include "ServerLink.h"
+#include "ServerProtocol.h"
+
+class DeliveryTest : public ServerFixture
+{
+protected:
+	void SetUp() override
+	{
+		StartServer();
+		fContact = MakeContact("Alice", "ally");
+	}
+
+	// Posts a numbered raw event; the line a listener writes for it.
+	std::string PostNumbered(int seq)
+	{
+		test::RunResult result =
+			Post({"raw", "--what", "IMme", "--int32", "seq=" + std::to_string(seq)});
+		EXPECT_EQ(result.status, 0) << result.err;
+		return "IMme seq=" + std::to_string(seq);
+	}
+
+	std::string fContact;
+};
+
+TEST_F(DeliveryTest, TwoListenersReceiveEveryFormInOrder)
+{
+	StartListener("a");
+	StartListener("b", {"--window"});
+
+	struct Case
+	{
+		std::vector<std::string> arguments;
+		std::string line;
+	} cases[] = {
+		{{"message", "--contact", fContact, "--protocol", "aim", "--id", "al1", "--text", "hi"},
+		 "IMme im_what=4 contact=Alice protocol=aim id=al1 message=hi"},
+		{{"sent", "--contact", fContact, "--protocol", "aim", "--id", "al1", "--text=bye now"},
+		 "IMme im_what=3 contact=Alice protocol=aim id=al1 message=bye now"},
+		{{"status", "--contact", fContact, "--protocol", "icq", "--id", "7", "--status", "away",
+		  "--old-status", "online"},
+		 "IMme im_what=5 contact=Alice protocol=icq id=7 status=away old_status=online"},
+		{{"error", "--error", "lost the line", "--kind", "13"},
+		 "IMer error=lost the line message={IMme im_what=13}"},
+		{{"error", "--error", "oops"}, "IMer error=oops message={IMme}"},
+		{{"raw", "--what", "newc", "--int32", "im_what=5", "--bool", "flag=true", "--ref",
+		  "contact=" + fContact, "--string", "x=1", "--string", "x=2"},
+		 "newc im_what=5 flag=true contact=Alice x=1 x=2"},
+		{{"raw", "--what", "0x41424344"}, "ABCD"},
+	};
+	std::vector<std::string> expected = {"listening"};
+	for (const Case& c : cases) {
+		test::RunResult result = Post(c.arguments);
+		ASSERT_EQ(result.status, 0) << c.line << ": " << result.err;
+		expected.push_back(c.line);
+	}
+
+	ASSERT_TRUE(WaitForLines("a", expected.size()));
+	ASSERT_TRUE(WaitForLines("b", expected.size()));
+	EXPECT_EQ(Lines("a"), expected);
+	EXPECT_EQ(Lines("b"), expected);
+}
+
+TEST_F(DeliveryTest, StreamFromFileArrivesWhole)
+{
+	StartListener("a");
+	StartListener("b");
+	std::string stream;
+	std::vector<std::string> expected = {"listening"};
+	for (int i = 0; i < 2500; i++) {
+		stream += "{\"what\": \"IMme\", \"fields\": [{\"name\": \"seq\", \"type\": \"LONG\", "
+				  "\"values\": [" +
+				  std::to_string(i) + "]}]}\n";
+		expected.push_back("IMme seq=" + std::to_string(i));
+	}
+	std::string path = fFolder + "/stream.jsonl";
+	test::WriteFile(path, stream);
+	test::RunResult result = Post({"--from", path});
+	ASSERT_EQ(result.status, 0) << result.err;
+
+	ASSERT_TRUE(WaitForLines("a", expected.size()));
+	ASSERT_TRUE(WaitForLines("b", expected.size()));
+	EXPECT_EQ(Lines("a"), expected);
+	EXPECT_EQ(Lines("b"), expected);
+}
+
+// Each way a client ends its listening: afterwards it receives nothing, the other does.
+TEST_F(DeliveryTest, EndingTheManagerStopsDelivery)
+{
+	for (const char* command : {"stop", "quit", "request-quit"}) {
+		SCOPED_TRACE(command);
+		std::string quiet = std::string("quiet-") + command;
+		std::string other = std::string("other-") + command;
+		StartListener(quiet);
+		StartListener(other, {"--window"});
+		std::string first = PostNumbered(1);
+		ASSERT_TRUE(WaitForLines(quiet, 2));
+		Control(quiet, command);
+
+		std::string last = PostNumbered(2);
+		ASSERT_TRUE(WaitForLines(other, 3));
+		EXPECT_EQ(Lines(other).back(), last);
+		// The other got the last event, so the quiet one would have it by now too.
+		std::vector<std::string> quietLines = Lines(quiet);
+		EXPECT_EQ(quietLines.size(), 3u);
+		EXPECT_EQ(quietLines.at(1), first);
+	}
+}
+
+TEST_F(DeliveryTest, KilledListenerDoesNotStopTheOthers)
+{
+	int doomed = StartListener("doomed");
+	StartListener("survivor");
+	PostNumbered(0);
+	ASSERT_TRUE(WaitForLines("doomed", 2));
+	kill(doomed, SIGKILL);
+
+	std::vector<std::string> expected = Lines("survivor");
+	for (int i = 1; i <= 20; i++)
+		expected.push_back(PostNumbered(i));
+	ASSERT_TRUE(WaitForLines("survivor", expected.size()));
+	EXPECT_EQ(Lines("survivor"), expected);
+}
+
+TEST_F(DeliveryTest, MalformedEventIsRefusedAndNeverPassedOn)
+{
+	StartListener("a");
+	BMessenger server;
+	ASSERT_EQ(IM::GetServer(&server, false), B_OK);
+
+	// A batch whose second event is not a flattened message at all.
+	BMessage good('IMme');
+	good.AddInt32("seq", 1);
+	BMessage batch(IM::kPostEvents);
+	batch.AddMessage(IM::kEventField, &good);
+	const char garbage[] = "certainly not a message";
+	batch.AddData(IM::kEventField, B_MESSAGE_TYPE, garbage, sizeof(garbage), false);
+	BMessage reply;
+	ASSERT_EQ(server.SendMessage(&batch, &reply), B_OK);
+	EXPECT_EQ(reply.GetInt32(IM::kResultField, B_OK), B_BAD_DATA);
+	EXPECT_EQ(reply.GetInt32(IM::kIndexField, -1), 1);
+	EXPECT_NE(BString(reply.GetString(IM::kErrorField, "")).FindFirst("not a valid message"), -1);
+
+	// Nothing of the refused batch arrives, the next event does.
+	std::string next = PostNumbered(2);
+	ASSERT_TRUE(WaitForLines("a", 2));
+	EXPECT_EQ(Lines("a"), (std::vector<std::string>{"listening", next}));
+}
+
+TEST_F(DeliveryTest, EventsSentStraightToTheServerAreDelivered)
+{
+	StartListener("a");
+	BMessenger server;
+	ASSERT_EQ(IM::GetServer(&server, false), B_OK);
+	BMessage event('IMme');
+	event.AddInt32("im_what", 4);
+	BMessage reply;
+	ASSERT_EQ(server.SendMessage(&event, &reply), B_OK);
+	EXPECT_EQ(reply.GetInt32(IM::kResultField, B_ERROR), B_OK);
+	ASSERT_TRUE(WaitForLines("a", 2));
+	EXPECT_EQ(Lines("a").back(), "IMme im_what=4");
+}

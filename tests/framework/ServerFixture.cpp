@@ -1,0 +1,113 @@
+#include "ServerFixture.h"
+
+#include <Node.h>
+#include <TypeConstants.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "ServerLink.h"
+
+ServerFixture::ServerFixture()
+{
+	std::filesystem::remove_all(test::BootFolder() + "/home/config/settings/parlora");
+}
+
+void
+ServerFixture::TearDown()
+{
+	for (int pid : fProcesses)
+		test::Stop(pid);
+	StopServer();
+}
+
+void
+ServerFixture::StartServer()
+{
+	fServer = test::Spawn({"parlora-server"});
+	ASSERT_TRUE(test::WaitFor([] {
+		BMessenger server;
+		return IM::GetServer(&server, false) == B_OK;
+	})) << "parlora-server did not come up";
+}
+
+void
+ServerFixture::StopServer()
+{
+	test::Stop(fServer);
+	fServer = -1;
+}
+
+std::string
+ServerFixture::OutPath(const std::string& name) const
+{
+	return fFolder + "/" + name + ".out";
+}
+
+std::vector<std::string>
+ServerFixture::Lines(const std::string& name) const
+{
+	std::vector<std::string> lines;
+	std::istringstream content(test::ReadFile(OutPath(name)));
+	for (std::string line; std::getline(content, line);)
+		lines.push_back(line);
+	return lines;
+}
+
+bool
+ServerFixture::WaitForLines(const std::string& name, size_t count) const
+{
+	return test::WaitFor([&] { return Lines(name).size() >= count; });
+}
+
+int
+ServerFixture::StartListener(const std::string& name, const std::vector<std::string>& options)
+{
+	std::vector<std::string> argv = {"parlora-test-listener", "--name", name, "--out",
+									 OutPath(name)};
+	argv.insert(argv.end(), options.begin(), options.end());
+	int pid = test::Spawn(argv);
+	fProcesses.push_back(pid);
+	EXPECT_TRUE(WaitForLines(name, 1)) << name << " never started";
+	EXPECT_EQ(Lines(name).at(0), "listening");
+	return pid;
+}
+
+void
+ServerFixture::Control(const std::string& name, const std::string& command)
+{
+	size_t before = Lines(name).size();
+	test::RunResult result = Post(
+		{"raw", "--what", "Lctl", "--string", "name=" + name, "--string", "command=" + command});
+	ASSERT_EQ(result.status, 0) << result.err;
+	ASSERT_TRUE(WaitForLines(name, before + 1));
+	ASSERT_EQ(Lines(name).back(), command + " done");
+}
+
+test::RunResult
+ServerFixture::Post(const std::vector<std::string>& arguments)
+{
+	std::vector<std::string> argv = {"parlora-post"};
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	return test::Run(argv);
+}
+
+test::RunResult
+ServerFixture::Settings(const std::vector<std::string>& arguments)
+{
+	std::vector<std::string> argv = {"parlora-settings"};
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	return test::Run(argv);
+}
+
+std::string
+ServerFixture::MakeContact(const std::string& name, const char* nickname)
+{
+	std::string path = fFolder + "/" + name;
+	test::WriteFile(path, "");
+	BNode node(path.c_str());
+	node.WriteAttr("META:name", B_STRING_TYPE, 0, name.c_str(), name.size() + 1);
+	if (nickname != NULL)
+		node.WriteAttr("META:nickname", B_STRING_TYPE, 0, nickname, strlen(nickname) + 1);
+	return path;
+}

@@ -1,0 +1,45 @@
+// A fixture that runs the IM server and listening test clients as real processes.
+#ifndef SERVER_FIXTURE_H
+#define SERVER_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+class ServerFixture : public testing::Test
+{
+protected:
+	// Every test starts with an empty settings store, even when one process runs them all.
+	ServerFixture();
+	virtual void TearDown();
+
+	// Starts parlora-server and waits until it answers.
+	void StartServer();
+	void StopServer();
+
+	// Starts a listener named `name` writing to OutPath(name) and waits until it listens.
+	int StartListener(const std::string& name, const std::vector<std::string>& options = {});
+	std::string OutPath(const std::string& name) const;
+	std::vector<std::string> Lines(const std::string& name) const;
+	// Waits until the listener has written at least `count` lines.
+	bool WaitForLines(const std::string& name, size_t count) const;
+
+	// Tells a listener to stop listening or quit its manager ("stop", "quit", ...), and
+	// waits until it has.
+	void Control(const std::string& name, const std::string& command);
+
+	test::RunResult Post(const std::vector<std::string>& arguments);
+	test::RunResult Settings(const std::vector<std::string>& arguments);
+
+	// A People file with the given name and "META:nickname".
+	std::string MakeContact(const std::string& name, const char* nickname = NULL);
+
+	int fServer = -1;
+	std::vector<int> fProcesses;
+	std::string fFolder = test::MakeTempFolder("framework");
+};
+
+#endif // SERVER_FIXTURE_H
