@@ -1,11 +1,16 @@
 #include "ServerLink.h"
 
+#include <Entry.h>
 #include <Message.h>
 #include <OS.h>
 #include <Roster.h>
 #include <String.h>
 
+#include <limits.h>
 #include <string.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "ServerProtocol.h"
 
@@ -16,6 +21,25 @@ static const bigtime_t kLaunchWait = 10000000;
 static const bigtime_t kPollInterval = 10000;
 static const bigtime_t kDeliveryTimeout = 10000000;
 static const bigtime_t kReplyTimeout = 60000000;
+
+static const char* kServerProgram = "parlora-server";
+
+// A boot folder whose MIME database has not yet seen the server (it registers itself when it
+// runs): the server installed beside this program.
+static status_t
+LaunchInstalledServer()
+{
+	char self[PATH_MAX];
+	ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	if (length <= 0)
+		return B_LAUNCH_FAILED_APP_NOT_FOUND;
+	std::string path(self, (size_t)length);
+	path = path.substr(0, path.rfind('/') + 1) + kServerProgram;
+	entry_ref ref;
+	if (access(path.c_str(), X_OK) != 0 || get_ref_for_path(path.c_str(), &ref) != B_OK)
+		return B_LAUNCH_FAILED_APP_NOT_FOUND;
+	return be_roster->Launch(&ref);
+}
 
 status_t
 GetServer(BMessenger* server, bool launch)
@@ -29,6 +53,8 @@ GetServer(BMessenger* server, bool launch)
 	// The server is launched exclusively, so clients racing here start one server between
 	// them; each of them just waits until it answers.
 	status_t status = be_roster->Launch(kServerSignature);
+	if (status == B_LAUNCH_FAILED_APP_NOT_FOUND)
+		status = LaunchInstalledServer();
 	if (status != B_OK && status != B_ALREADY_RUNNING)
 		return status;
 	bigtime_t deadline = system_time() + kLaunchWait;

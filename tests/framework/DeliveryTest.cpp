@@ -2,6 +2,7 @@
 // and refuses what it cannot parse.
 #include <Message.h>
 #include <Messenger.h>
+#include <Roster.h>
 #include <String.h>
 
 #include <signal.h>
@@ -167,4 +168,25 @@ TEST_F(DeliveryTest, EventsSentStraightToTheServerAreDelivered)
 	EXPECT_EQ(reply.GetInt32(IM::kResultField, B_ERROR), B_OK);
 	ASSERT_TRUE(WaitForLines("a", 2));
 	EXPECT_EQ(Lines("a").back(), "IMme im_what=4");
+}
+
+// Clients that start together with no server running start one server between them.
+TEST_F(ServerFixture, ClientsStartTheServer)
+{
+	for (const char* name : {"a", "b", "c"})
+		fProcesses.push_back(
+			test::Spawn({"parlora-test-listener", "--name", name, "--out", OutPath(name)}));
+	for (const char* name : {"a", "b", "c"}) {
+		ASSERT_TRUE(WaitForLines(name, 1)) << name;
+		EXPECT_EQ(Lines(name).at(0), "listening") << name;
+	}
+	std::vector<team_id> servers;
+	be_roster->GetAppList(IM::kServerSignature, &servers);
+	EXPECT_EQ(servers.size(), 1u);
+
+	ASSERT_EQ(Post({"raw", "--what", "IMme"}).status, 0);
+	for (const char* name : {"a", "b", "c"}) {
+		ASSERT_TRUE(WaitForLines(name, 2)) << name;
+		EXPECT_EQ(Lines(name).back(), "IMme");
+	}
 }

@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include <AppDefs.h>
 #include <Node.h>
 #include <TypeConstants.h>
 
@@ -34,8 +35,20 @@ ServerFixture::StartServer()
 void
 ServerFixture::StopServer()
 {
-	test::Stop(fServer);
-	fServer = -1;
+	if (fServer >= 0) {
+		test::Stop(fServer);
+		fServer = -1;
+		return;
+	}
+	// One that a client started is not our child: ask it to quit.
+	BMessenger server;
+	if (IM::GetServer(&server, false) != B_OK)
+		return;
+	server.SendMessage(B_QUIT_REQUESTED);
+	EXPECT_TRUE(test::WaitFor([] {
+		BMessenger server;
+		return IM::GetServer(&server, false) != B_OK;
+	})) << "the server did not quit";
 }
 
 std::string
