@@ -11,6 +11,8 @@
 namespace BPrivate {
 
 static const bigtime_t kSpinTime = 20;
+static const int32 kGatherSpins = 200;
+static const int32 kGatherCount = 32;
 
 // Waits on `condition` until `ready` holds or the relative timeout passes.
 template <typename Predicate>
@@ -101,6 +103,14 @@ MessageQueue::Pop(bigtime_t timeout)
 		bigtime_t until = system_time() + kSpinTime;
 		while (fSize.load(std::memory_order_relaxed) == 0 && system_time() < until)
 			__builtin_ia32_pause();
+		// Taking each message the moment it lands makes the sender and us fight over the
+		// lock; letting a few gather costs a microsecond or two.
+		for (int32 spins = 0; spins < kGatherSpins; spins++) {
+			int32 size = fSize.load(std::memory_order_relaxed);
+			if (size == 0 || size >= kGatherCount)
+				break;
+			__builtin_ia32_pause();
+		}
 	}
 	{
 		std::unique_lock<std::mutex> locker(fLock);

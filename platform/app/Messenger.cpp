@@ -41,10 +41,10 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
 		if (owner == NULL || (looper != NULL && looper != owner))
 			status = B_MISMATCHED_VALUES;
 		else
-			SetTo(getpid(), BPrivate::TokenAccess::Token(owner),
+			SetTo(current_team(), BPrivate::TokenAccess::Token(owner),
 				  BPrivate::TokenAccess::Token(handler));
 	} else
-		SetTo(getpid(), BPrivate::TokenAccess::Token(looper), B_PREFERRED_TOKEN);
+		SetTo(current_team(), BPrivate::TokenAccess::Token(looper), B_PREFERRED_TOKEN);
 	if (result != NULL)
 		*result = status;
 }
@@ -72,7 +72,7 @@ BMessenger::SetTo(team_id team, port_id port, int32 token)
 bool
 BMessenger::IsTargetLocal() const
 {
-	return fTeam == getpid();
+	return fTeam == current_team();
 }
 
 BHandler*
@@ -207,7 +207,7 @@ BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTi
 	}
 	std::shared_ptr<LooperState> slot = BPrivate::NewReplySlot();
 	BMessenger replyTo;
-	replyTo.SetTo(getpid(), slot->Port(), B_PREFERRED_TOKEN);
+	replyTo.SetTo(current_team(), slot->Port(), B_PREFERRED_TOKEN);
 	bool remote = !IsTargetLocal();
 	if (remote)
 		BPrivate::WatchPeerForSlot(fTeam, slot->Port());

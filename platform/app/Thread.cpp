@@ -49,10 +49,14 @@ thread_local ThreadRecord* sCurrentRecord = nullptr;
 // find_thread(NULL) is on every lock and post: ask the kernel once per thread.
 thread_local thread_id sCurrentId = 0;
 
+// Every send asks whether its target is in this process: ask the kernel once.
+team_id sCurrentTeam = 0;
+
 void
 ForgetCachedId()
 {
 	sCurrentId = 0;
+	sCurrentTeam = 0;
 }
 
 [[maybe_unused]] const int sAtFork = pthread_atfork(NULL, NULL, ForgetCachedId);
@@ -200,7 +204,9 @@ rename_thread(thread_id thread, const char* newName)
 team_id
 current_team()
 {
-	return (team_id)getpid();
+	if (sCurrentTeam == 0)
+		sCurrentTeam = (team_id)getpid();
+	return sCurrentTeam;
 }
 
 bigtime_t
