@@ -131,6 +131,32 @@ TEST_F(DeliveryTest, KilledListenerDoesNotStopTheOthers)
 	EXPECT_EQ(Lines("survivor"), expected);
 }
 
+// A listener that takes nothing for a while (stopped) holds up no one, and later gets all.
+TEST_F(DeliveryTest, StalledListenerDelaysNoOneAndLosesNothing)
+{
+	const int kCount = 20000;
+	int stalled = StartListener("stalled", {"--expect", std::to_string(kCount)});
+	StartListener("brisk", {"--expect", std::to_string(kCount)});
+	kill(stalled, SIGSTOP);
+
+	std::string stream;
+	for (int i = 0; i < kCount; i++) {
+		stream += "{\"what\": \"IMme\", \"fields\": [{\"name\": \"seq\", \"type\": \"LONG\", "
+				  "\"values\": [" +
+				  std::to_string(i) + "]}]}\n";
+	}
+	std::string path = fFolder + "/stream.jsonl";
+	test::WriteFile(path, stream);
+	test::RunResult result = Post({"--from", path});
+	bool briskDone = WaitForLines("brisk", 2);
+	kill(stalled, SIGCONT);
+	ASSERT_EQ(result.status, 0) << result.err;
+	ASSERT_TRUE(briskDone) << "a stalled listener held up the other";
+	EXPECT_EQ(Lines("brisk").at(1), "received 20000 in order");
+	ASSERT_TRUE(WaitForLines("stalled", 2));
+	EXPECT_EQ(Lines("stalled").at(1), "received 20000 in order");
+}
+
 TEST_F(DeliveryTest, MalformedEventIsRefusedAndNeverPassedOn)
 {
 	StartListener("a");
