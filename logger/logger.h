@@ -1,0 +1,31 @@
+// The event logger: listens to the IM server and appends each event to the binary log store.
+#ifndef LOGGER_H
+#define LOGGER_H
+
+#include <Application.h>
+#include <String.h>
+
+namespace IM {
+class Manager;
+}
+
+// Signature and client name of the logger.
+inline constexpr const char* kLoggerSignature = "application/x-vnd.Quendra.quillet";
+inline constexpr const char* kLoggerClientName = "quillet";
+// The store root; the trailing slash separates it from a contact's folder name.
+inline constexpr const char* kLogStoreRoot = "/boot/home/Logs/IM/binlog/";
+
+class LoggerApp : public BApplication
+{
+public:
+	LoggerApp();
+	virtual ~LoggerApp();
+
+	virtual void MessageReceived(BMessage* message);
+
+private:
+	IM::Manager* fManager;
+	BString fBasePath;
+};
+
+#endif // LOGGER_H

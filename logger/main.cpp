@@ -1,0 +1,9 @@
+#include "logger.h"
+
+int
+main()
+{
+	LoggerApp app;
+	app.Run();
+	return 0;
+}

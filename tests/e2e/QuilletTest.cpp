@@ -1,0 +1,345 @@
+// quillet as a user runs it: the IM server, the logger and parlora-post as real processes.
+#include <gtest/gtest.h>
+
+#include <Entry.h>
+#include <File.h>
+#include <Message.h>
+#include <Node.h>
+#include <String.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "IMEvents.h"
+#include "ParloraUtilities.h"
+#include "ServerLink.h"
+#include "TestSupport.h"
+
+namespace {
+
+const char* kSignature = "application/x-vnd.Quendra.quillet";
+
+std::vector<std::string>
+Lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line);)
+		lines.push_back(line);
+	return lines;
+}
+
+std::string
+Flattened(const BMessage& message)
+{
+	std::string bytes(message.FlattenedSize(), '\0');
+	EXPECT_EQ(message.Flatten(bytes.data(), bytes.size()), B_OK);
+	return bytes;
+}
+
+// The records of a day file, read as a reader does; `clean` when the reads ended exactly
+// at the end of the file.
+std::vector<BMessage>
+ReadRecords(const std::string& path, bool* clean = NULL)
+{
+	std::vector<BMessage> records;
+	BFile file(path.c_str(), B_READ_ONLY);
+	if (file.InitCheck() != B_OK)
+		return records;
+	BMessage record;
+	while (record.Unflatten(&file) == B_OK)
+		records.push_back(record);
+	off_t size = 0;
+	file.GetSize(&size);
+	if (clean != NULL)
+		*clean = file.Position() == size;
+	return records;
+}
+
+class QuilletTest : public testing::Test
+{
+protected:
+	// Each test in a boot folder of its own, so no settings or processes of another test
+	// are found; the server first, so the logger never has to launch one.
+	void SetUp() override
+	{
+		std::string boot = test::MakeTempFolder("boot");
+		setenv("BE_BOOT", boot.c_str(), 1);
+		fStoreRoot = boot + "/home/Logs/IM/binlog/";
+		fPeople = boot + "/home/people";
+		std::filesystem::create_directories(fPeople);
+		fServer = test::Spawn({"parlora-server"});
+		ASSERT_TRUE(test::WaitFor([] {
+			BMessenger server;
+			return IM::GetServer(&server, false) == B_OK;
+		})) << "parlora-server did not come up";
+	}
+
+	void TearDown() override
+	{
+		test::Stop(fLogger);
+		test::Stop(fServer);
+	}
+
+	// Starts the logger and waits for the end of its start-up, the store root.
+	void StartLogger()
+	{
+		fLogger = test::Spawn({"quillet"});
+		ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::is_directory(fStoreRoot); }))
+			<< "quillet never made its store root";
+	}
+
+	std::string MakePerson(const char* name)
+	{
+		std::string path = fPeople + "/" + name;
+		test::RunResult made = test::Run({"be-person", "--name", name, "--nickname", name,
+										  "--email", std::string(name) + "@example.org", path});
+		EXPECT_EQ(made.status, 0) << made.err;
+		return path;
+	}
+
+	entry_ref Ref(const std::string& path)
+	{
+		entry_ref ref;
+		EXPECT_EQ(BEntry(path.c_str()).GetRef(&ref), B_OK);
+		return ref;
+	}
+
+	// The contact's day files, by the folder name in its People file.
+	std::vector<std::string> DayFiles(const std::string& person)
+	{
+		std::vector<std::string> files;
+		int32 length = 0;
+		entry_ref ref = Ref(person);
+		char* name = ReadAttribute(BNode(&ref), "IM:binarylog", &length);
+		if (name == NULL)
+			return files;
+		std::string folder = fStoreRoot + std::string(name, length);
+		free(name);
+		std::error_code error;
+		for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+			files.push_back(entry.path());
+		return files;
+	}
+
+	size_t CountRecords(const std::string& person)
+	{
+		size_t count = 0;
+		for (const std::string& file : DayFiles(person))
+			count += ReadRecords(file).size();
+		return count;
+	}
+
+	// The tool's stream form of events: be-msg's JSON lines, each ref with its folder's
+	// path added, which the host needs to find the People file again.
+	std::string StreamFile(const std::vector<BMessage>& events)
+	{
+		std::string flattened;
+		for (const BMessage& event : events)
+			flattened += Flattened(event);
+		test::RunResult json = test::Run({"be-msg", "--json"}, flattened);
+		EXPECT_EQ(json.status, 0) << json.err;
+		std::string stream = test::MakeTempFolder("events") + "/events.jsonl";
+		test::WriteFile(stream, std::regex_replace(json.out, std::regex("(\"name\": \"\\w+\")\\}"),
+												   "$1, \"directory_path\": \"" + fPeople + "\"}"));
+		return stream;
+	}
+
+	void PostAll(const std::vector<BMessage>& events)
+	{
+		test::RunResult posted = test::Run({"parlora-post", "--from", StreamFile(events)});
+		ASSERT_EQ(posted.status, 0) << posted.err;
+	}
+
+	BMessage Event(uint32 what, const std::string& person, int32 kind)
+	{
+		BMessage event(what);
+		if (kind >= 0)
+			event.AddInt32("im_what", kind);
+		if (!person.empty()) {
+			entry_ref ref = Ref(person);
+			event.AddRef("contact", &ref);
+		}
+		event.AddString("protocol", "jabber");
+		event.AddString("id", "someone@example.org");
+		event.AddString("message", ("text of kind " + std::to_string(kind)).c_str());
+		return event;
+	}
+
+	std::string fStoreRoot;
+	std::string fPeople;
+	int fServer = -1;
+	int fLogger = -1;
+};
+
+TEST_F(QuilletTest, StartUpMakesThePrivateStoreRoot)
+{
+	StartLogger();
+	struct stat info;
+	ASSERT_EQ(stat(fStoreRoot.c_str(), &info), 0);
+	EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// At most one logger runs: a second start ends at once, and each event is logged once.
+TEST_F(QuilletTest, SecondStartEndsAtOnce)
+{
+	StartLogger();
+	int second = test::Spawn({"quillet"});
+	int status = 0;
+	bool ended = test::WaitFor([&] { return waitpid(second, &status, WNOHANG) == second; },
+							   std::chrono::seconds(10));
+	if (!ended)
+		test::Stop(second);
+	ASSERT_TRUE(ended) << "a second quillet kept running";
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+	std::string ann = MakePerson("Ann");
+	std::string bob = MakePerson("Bob");
+	PostAll({Event(kIMEvent, ann, kIMMessageReceived), Event(kIMEvent, bob, kIMMessageSent)});
+	ASSERT_TRUE(test::WaitFor([&] { return CountRecords(bob) == 1; }));
+	EXPECT_EQ(CountRecords(ann), 1u);
+}
+
+// Three events read back with be-msg, and with BMessage::Unflatten, as the events plus
+// "time_t", then a failing read at the end of the file.
+TEST_F(QuilletTest, ThreeEventsReadBackAsPosted)
+{
+	StartLogger();
+	std::string ann = MakePerson("Ann");
+	BMessage status = Event(kIMEvent, ann, kIMStatusChanged);
+	status.RemoveName("message");
+	status.AddString("status", "online");
+	status.AddString("old_status", "offline");
+	std::vector<BMessage> events = {Event(kIMEvent, ann, kIMMessageReceived),
+									Event(kIMEvent, ann, kIMMessageSent), status};
+	PostAll(events);
+	ASSERT_TRUE(test::WaitFor([&] { return CountRecords(ann) == 3; })) << CountRecords(ann);
+
+	std::vector<std::string> files = DayFiles(ann);
+	ASSERT_EQ(files.size(), 1u);
+	bool clean = false;
+	std::vector<BMessage> records = ReadRecords(files[0], &clean);
+	ASSERT_EQ(records.size(), 3u);
+	EXPECT_TRUE(clean);
+
+	std::string expected;
+	for (size_t i = 0; i < events.size(); i++) {
+		int32 time = 0;
+		EXPECT_EQ(records[i].FindInt32("time_t", &time), B_OK);
+		BMessage withTime(events[i]);
+		withTime.AddInt32("time_t", time);
+		expected += Flattened(withTime);
+	}
+	test::RunResult wanted = test::Run({"be-msg", "--json"}, expected);
+	test::RunResult stored = test::Run({"be-msg", "--json", files[0]});
+	EXPECT_EQ(stored.status, 0) << stored.err;
+	EXPECT_EQ(Lines(stored.out).size(), 3u);
+	EXPECT_EQ(stored.out, wanted.out);
+
+	// A byte more at the end is a record that does not read: be-msg says so and fails.
+	test::RunResult torn = test::Run({"be-msg", "--json"}, expected + "1");
+	EXPECT_EQ(torn.status, 1);
+}
+
+// Only events of kinds 3, 4 and 5 with a contact are logged; 'newc' keeps its code. An event
+// of another contact comes last: once it is stored, every earlier one has been handled.
+TEST_F(QuilletTest, LogsOnlyEventsOfTheThreeKindsWithAContact)
+{
+	StartLogger();
+	std::string ann = MakePerson("Ann");
+	std::string bob = MakePerson("Bob");
+	PostAll({Event(kIMEvent, ann, 13), Event(kIMEvent, ann, -1), Event(kIMEvent, ann, 2),
+			 Event(kIMEvent, "", kIMMessageSent), Event(kIMError, ann, kIMMessageReceived),
+			 Event('IMxx', ann, kIMMessageReceived), Event(kIMEventNewc, bob, kIMStatusChanged)});
+	ASSERT_TRUE(test::WaitFor([&] { return CountRecords(bob) == 1; }));
+
+	EXPECT_TRUE(DayFiles(ann).empty());
+	entry_ref annRef = Ref(ann);
+	EXPECT_EQ(ReadAttribute(BNode(&annRef), "IM:binarylog", NULL), nullptr);
+	std::vector<BMessage> records = ReadRecords(DayFiles(bob)[0]);
+	ASSERT_EQ(records.size(), 1u);
+	EXPECT_EQ(records[0].what, (uint32)kIMEventNewc);
+	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fStoreRoot),
+							std::filesystem::directory_iterator()),
+			  1);
+}
+
+TEST_F(QuilletTest, FirstStartPublishesTheTemplateAndCompletesTheSettings)
+{
+	StartLogger();
+	test::RunResult settings = test::Run({"parlora-settings", "get", "quillet"});
+	EXPECT_EQ(settings.status, 0) << settings.err;
+	EXPECT_EQ(settings.out, std::string("app_sig=") + kSignature + "\nauto_start=true\n");
+
+	test::RunResult shown = test::Run({"parlora-settings", "template", "quillet"});
+	EXPECT_EQ(shown.status, 0) << shown.err;
+	for (const char* text : {"auto_start", "Auto-start", "app_sig", "Application signature"})
+		EXPECT_NE(shown.out.find(text), std::string::npos) << text << " in\n" << shown.out;
+}
+
+TEST_F(QuilletTest, StoredSettingsAreKept)
+{
+	StartLogger();
+	test::Stop(fLogger);
+	for (auto [name, value] :
+		 {std::pair{"auto_start", "false"}, std::pair{"app_sig", "application/x-vnd.Other"}}) {
+		test::RunResult set = test::Run({"parlora-settings", "set", "quillet", name, value});
+		ASSERT_EQ(set.status, 0) << set.err;
+	}
+
+	// The store root, made again, tells that the second start saved its settings.
+	std::filesystem::remove_all(fStoreRoot);
+	StartLogger();
+
+	test::RunResult settings = test::Run({"parlora-settings", "get", "quillet"});
+	EXPECT_EQ(settings.status, 0) << settings.err;
+	std::vector<std::string> values = Lines(settings.out);
+	std::sort(values.begin(), values.end());
+	EXPECT_EQ(values,
+			  (std::vector<std::string>{"app_sig=application/x-vnd.Other", "auto_start=false"}));
+}
+
+// Killed in the middle of a burst, the logger leaves only whole records: every day file
+// reads back record by record to its very end.
+TEST_F(QuilletTest, KilledDuringABurstLeavesNoTornRecord)
+{
+	StartLogger();
+	std::vector<std::string> people = {MakePerson("Ann"), MakePerson("Bob"), MakePerson("Cid")};
+	std::vector<BMessage> events;
+	for (int i = 0; i < 10000; i++) {
+		BMessage event = Event(kIMEvent, people[i % people.size()], kIMMessageReceived);
+		event.ReplaceString("message", std::string(20 + i % 200, 'a' + i % 26).c_str());
+		events.push_back(event);
+	}
+	std::string stream = StreamFile(events);
+
+	int poster = test::Spawn({"parlora-post", "--from", stream});
+	ASSERT_TRUE(
+		test::WaitFor([&] { return CountRecords(people[0]) >= 100; }, std::chrono::seconds(60)));
+	kill(fLogger, SIGKILL);
+	waitpid(fLogger, NULL, 0);
+	fLogger = -1;
+	test::Stop(poster);
+
+	size_t total = 0;
+	for (const std::string& person : people) {
+		for (const std::string& file : DayFiles(person)) {
+			bool clean = false;
+			total += ReadRecords(file, &clean).size();
+			EXPECT_TRUE(clean) << file << " ends in a torn record";
+		}
+	}
+	EXPECT_GE(total, 100u);
+	RecordProperty("records_before_kill", (int)total);
+}
+
+} // namespace
