@@ -23,12 +23,11 @@ enum {
 	kReply = 'PLrp',
 };
 
-inline constexpr const char* kResultField = "result";	  // int32 status
-inline constexpr const char* kErrorField = "error";		  // string, why it failed
-inline constexpr const char* kIndexField = "index";		  // int32, the refused event
-inline constexpr const char* kAcceptedField = "accepted"; // int32, events taken
-inline constexpr const char* kTargetField = "target";	  // messenger
-inline constexpr const char* kEventField = "event";		  // message
+inline constexpr const char* kResultField = "result"; // int32 status
+inline constexpr const char* kErrorField = "error";	  // string, why it failed
+inline constexpr const char* kIndexField = "index";	  // int32, the refused event
+inline constexpr const char* kTargetField = "target"; // messenger
+inline constexpr const char* kEventField = "event";	  // message
 inline constexpr const char* kClientField = "client";
 inline constexpr const char* kTemplateField = "template";
 inline constexpr const char* kSettingsField = "settings";

@@ -17,6 +17,18 @@ using namespace IM;
 static const uint32 kEventCodes[] = {'IMme', 'newc', 'IMer'};
 static const bigtime_t kNotifyTimeout = 1000000;
 
+// B_OK when the bytes are exactly one flattened message that parses.
+static status_t
+CheckFlatEvent(const char* data, size_t size)
+{
+	BMessage check;
+	size_t used = 0;
+	status_t status = check.Unflatten(data, size, &used);
+	if (status == B_OK && used != size)
+		status = B_BAD_DATA;
+	return status;
+}
+
 // The event in its flattened form, when it flattens and parses back.
 static status_t
 FlattenEvent(const BMessage& event, FlatEvent* flat)
@@ -26,13 +38,8 @@ FlattenEvent(const BMessage& event, FlatEvent* flat)
 		return size < 0 ? (status_t)size : B_BAD_DATA;
 	auto buffer = std::make_shared<std::string>((size_t)size, '\0');
 	status_t status = event.Flatten(buffer->data(), size);
-	if (status != B_OK)
-		return status;
-	BMessage check;
-	size_t used = 0;
-	status = check.Unflatten(buffer->data(), buffer->size(), &used);
-	if (status == B_OK && used != buffer->size())
-		status = B_BAD_DATA;
+	if (status == B_OK)
+		status = CheckFlatEvent(buffer->data(), buffer->size());
 	if (status == B_OK)
 		*flat = buffer;
 	return status;
@@ -158,11 +165,11 @@ ParloraServer::_PostEvents(BMessage* request)
 	std::vector<FlatEvent> events;
 	events.reserve(count);
 	for (int32 i = 0; i < count; i++) {
-		BMessage event;
-		FlatEvent flat;
-		status_t status = request->FindMessage(kEventField, i, &event);
+		const void* data;
+		ssize_t size;
+		status_t status = request->FindData(kEventField, B_MESSAGE_TYPE, i, &data, &size);
 		if (status == B_OK)
-			status = FlattenEvent(event, &flat);
+			status = CheckFlatEvent((const char*)data, (size_t)size);
 		if (status != B_OK) {
 			BString error;
 			error << "not a valid message (" << strerror(status) << "); nothing was posted";
@@ -171,12 +178,10 @@ ParloraServer::_PostEvents(BMessage* request)
 			_Reply(request, B_BAD_DATA, error, &reply);
 			return;
 		}
-		events.push_back(flat);
+		events.push_back(std::make_shared<std::string>((const char*)data, (size_t)size));
 	}
 	_Deliver(events);
-	BMessage reply(kReply);
-	reply.AddInt32(kAcceptedField, count);
-	_Reply(request, B_OK, BString(), &reply);
+	_Reply(request, B_OK);
 }
 
 void

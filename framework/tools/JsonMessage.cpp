@@ -60,16 +60,14 @@ AddInteger(BMessage* message, const char* name, type_code type, const JsonValue&
 status_t
 AddUInt64(BMessage* message, const char* name, const JsonValue& value, BString* error)
 {
-	char* end;
+	bool valid = value.type == JsonValue::kNumber && value.text[0] != '-';
+	char* end = NULL;
 	errno = 0;
-	unsigned long long number = value.type == JsonValue::kNumber && value.text[0] != '-'
-									? strtoull(value.text.c_str(), &end, 10)
-									: 0;
-	if (value.type != JsonValue::kNumber || value.text[0] == '-' || errno != 0 || *end != '\0') {
+	uint64 item = valid ? strtoull(value.text.c_str(), &end, 10) : 0;
+	if (!valid || errno != 0 || *end != '\0') {
 		error->SetToFormat("field \"%s\": expected a whole number from 0 to 2^64-1", name);
 		return B_BAD_VALUE;
 	}
-	uint64 item = number;
 	return message->AddData(name, B_UINT64_TYPE, &item, sizeof(item), true);
 }
 
