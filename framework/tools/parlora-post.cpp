@@ -28,7 +28,9 @@ static const char* kUsage =
 	"\n"
 	"message and sent post an event of kind 4 and 3, status one of kind 5, error an error\n"
 	"report for an event of kind N. --from posts every message of FILE (- for standard\n"
-	"input), one per line in the form that `be-msg --json` prints.\n";
+	"input), one per line in the form that `be-msg --json` prints; the whole file is read\n"
+	"first, so nothing is posted when one line is wrong. Ends with status 0 once the IM\n"
+	"server has accepted every event, 1 on any error.\n";
 
 // Reads every line of the stream into messages; nothing is posted when one line is wrong.
 static status_t
