@@ -1,0 +1,207 @@
+// Events per second from parlora-post through the IM server and quillet to the day files on
+// disk, each event with the logger's attribute read and day-file open and close.
+#include <benchmark/benchmark.h>
+
+#include <Entry.h>
+#include <Message.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const int kEventsPerRound = 50000;
+const int kContacts = 4;
+
+std::string
+Program(const char* name)
+{
+	return std::string(BE_BIN_DIR) + "/" + name;
+}
+
+pid_t
+Spawn(const std::vector<std::string>& argv, const char* output = NULL)
+{
+	std::vector<char*> args;
+	for (const std::string& arg : argv)
+		args.push_back(const_cast<char*>(arg.c_str()));
+	args.push_back(NULL);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	if (output != NULL)
+		posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	pid_t pid;
+	if (posix_spawn(&pid, args[0], &actions, NULL, args.data(), environ) != 0)
+		throw std::runtime_error("cannot start " + argv[0]);
+	posix_spawn_file_actions_destroy(&actions);
+	return pid;
+}
+
+int
+RunToEnd(const std::vector<std::string>& argv, const char* output = NULL)
+{
+	int status;
+	waitpid(Spawn(argv, output), &status, 0);
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+template <typename Condition>
+bool
+WaitFor(Condition condition, std::chrono::seconds timeout)
+{
+	auto deadline = std::chrono::steady_clock::now() + timeout;
+	while (!condition()) {
+		if (std::chrono::steady_clock::now() > deadline)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return true;
+}
+
+uintmax_t
+StoreSize(const std::string& root)
+{
+	uintmax_t size = 0;
+	std::error_code error;
+	for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+		if (entry.is_regular_file(error))
+			size += entry.file_size(error);
+	}
+	return size;
+}
+
+// The server and the logger in a boot folder of their own, for the whole run.
+class LoggerRig
+{
+public:
+	LoggerRig()
+	{
+		std::string pattern =
+			std::filesystem::temp_directory_path().string() + "/bench-logger-XXXXXX";
+		if (mkdtemp(pattern.data()) == NULL)
+			throw std::runtime_error("cannot make a boot folder");
+		fBoot = pattern;
+		setenv("BE_BOOT", fBoot.c_str(), 1);
+		setenv("BE_DISPLAY", "headless", 1);
+		fStoreRoot = fBoot + "/home/Logs/IM/binlog";
+
+		fServer = Spawn({Program("parlora-server")});
+		fLogger = Spawn({Program("quillet")});
+		if (!WaitFor([&] { return std::filesystem::is_directory(fStoreRoot); },
+					 std::chrono::seconds(20)))
+			throw std::runtime_error("quillet did not start");
+		MakeEvents();
+	}
+
+	~LoggerRig()
+	{
+		for (pid_t pid : {fLogger, fServer}) {
+			kill(pid, SIGTERM);
+			waitpid(pid, NULL, 0);
+		}
+		std::error_code error;
+		std::filesystem::remove_all(fBoot, error);
+	}
+
+	// One round: every event posted and written; false when the records never all landed.
+	bool PostRound()
+	{
+		uintmax_t target = StoreSize(fStoreRoot) + fRoundBytes;
+		if (RunToEnd({Program("parlora-post"), "--from", fEvents}) != 0)
+			return false;
+		return WaitFor([&] { return StoreSize(fStoreRoot) >= target; }, std::chrono::seconds(120));
+	}
+
+	pid_t Logger() const { return fLogger; }
+
+private:
+	void MakeEvents()
+	{
+		std::string people = fBoot + "/home/people";
+		std::filesystem::create_directories(people);
+		std::vector<entry_ref> contacts(kContacts);
+		for (int i = 0; i < kContacts; i++) {
+			std::string path = people + "/contact" + std::to_string(i);
+			std::ofstream(path).close();
+			BEntry(path.c_str()).GetRef(&contacts[i]);
+		}
+
+		std::string flattened;
+		fRoundBytes = 0;
+		for (int i = 0; i < kEventsPerRound; i++) {
+			BMessage event('IMme');
+			event.AddInt32("im_what", i % 2 == 0 ? 4 : 3);
+			event.AddRef("contact", &contacts[i % kContacts]);
+			event.AddString("protocol", "jabber");
+			event.AddString("id", "contact@example.org");
+			event.AddString("message", "A message of a typical length, some forty bytes.");
+			std::string bytes(event.FlattenedSize(), '\0');
+			event.Flatten(bytes.data(), bytes.size());
+			flattened += bytes;
+			event.AddInt32("time_t", 0);
+			fRoundBytes += event.FlattenedSize();
+		}
+		std::string flatFile = fBoot + "/events.msg";
+		std::ofstream(flatFile, std::ios::binary) << flattened;
+		std::string json = fBoot + "/events.json";
+		if (RunToEnd({Program("be-msg"), "--json", flatFile}, json.c_str()) != 0)
+			throw std::runtime_error("be-msg could not write the event stream");
+
+		// The host finds a People file again by its folder's path, which the stream form
+		// of a ref carries only when added.
+		std::ifstream in(json);
+		std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		for (int i = 0; i < kContacts; i++) {
+			std::string leaf = "\"name\": \"contact" + std::to_string(i) + "\"}";
+			std::string withFolder =
+				leaf.substr(0, leaf.size() - 1) + ", \"directory_path\": \"" + people + "\"}";
+			for (size_t at = stream.find(leaf); at != std::string::npos;
+				 at = stream.find(leaf, at + withFolder.size()))
+				stream.replace(at, leaf.size(), withFolder);
+		}
+		fEvents = fBoot + "/events.jsonl";
+		std::ofstream(fEvents) << stream;
+	}
+
+	std::string fBoot;
+	std::string fStoreRoot;
+	std::string fEvents;
+	uintmax_t fRoundBytes = 0;
+	pid_t fServer = -1;
+	pid_t fLogger = -1;
+};
+
+void
+BM_EventsToDisk(benchmark::State& state)
+{
+	LoggerRig rig;
+	for (auto _ : state) {
+		if (!rig.PostRound()) {
+			state.SkipWithError("not every record reached the disk");
+			break;
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * kEventsPerRound);
+	state.counters["logger_pid"] = rig.Logger();
+}
+
+} // namespace
+
+BENCHMARK(BM_EventsToDisk)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
