@@ -11,6 +11,11 @@
 #include "PngFile.h"
 #include "TestSupport.h"
 
+// Last: Xlib's macros (None, Bool, Status ...) would trouble the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 bool
@@ -62,6 +67,62 @@ ReadXwd(const std::string& data, BPrivate::DisplayImage& image)
 	return true;
 }
 
+// Windows come and go while the test looks at them; Xlib's default would end the test.
+int
+IgnoreXErrors(::Display*, XErrorEvent*)
+{
+	return 0;
+}
+
+// The top-level X window with this name, or 0.
+::Window
+FindWindow(::Display* display, ::Window window, const char* name)
+{
+	char* windowName = NULL;
+	if (XFetchName(display, window, &windowName) && windowName != NULL) {
+		bool same = strcmp(windowName, name) == 0;
+		XFree(windowName);
+		if (same)
+			return window;
+	}
+	::Window root, parent, *children = NULL;
+	unsigned int count = 0;
+	::Window found = 0;
+	if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+		for (unsigned int i = 0; i < count && found == 0; i++)
+			found = FindWindow(display, children[i], name);
+		if (children != NULL)
+			XFree(children);
+	}
+	return found;
+}
+
+// A property of 32-bit items (CARDINAL or ATOM); empty when the window has none.
+std::vector<uint32>
+Property(::Display* display, ::Window window, const char* name)
+{
+	Atom type;
+	int format;
+	unsigned long count, left;
+	unsigned char* data = NULL;
+	std::vector<uint32> values;
+	if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False,
+						   AnyPropertyType, &type, &format, &count, &left, &data) == Success &&
+		data != NULL && format == 32)
+		for (unsigned long i = 0; i < count; i++)
+			values.push_back(uint32(((long*)data)[i])); // Xlib widens each item to a long
+	if (data != NULL)
+		XFree(data);
+	return values;
+}
+
+bool
+HasAtom(::Display* display, const std::vector<uint32>& atoms, const char* name)
+{
+	Atom atom = XInternAtom(display, name, False);
+	return std::find(atoms.begin(), atoms.end(), uint32(atom)) != atoms.end();
+}
+
 class SdlDisplayTest : public testing::Test
 {
 protected:
@@ -87,6 +148,8 @@ protected:
 
 	void TearDown() override
 	{
+		if (fX != NULL)
+			XCloseDisplay(fX);
 		if (fApp > 0)
 			test::Stop(fApp);
 		if (fXvfb > 0)
@@ -98,6 +161,7 @@ protected:
 		return "DISPLAY=" + fDisplay + " BE_DISPLAY=sdl exec " + command;
 	}
 
+	::Display* fX = NULL;
 	std::string fFolder;
 	std::string fDisplay;
 	int fXvfb = -1;
@@ -151,5 +215,70 @@ TEST_F(SdlDisplayTest, XScreenShowsWhatTheLayerDrew)
 	EXPECT_EQ(0, test::Run({"be-inspect", "click", "140", "140"}).status);
 	EXPECT_TRUE(test::WaitFor([&] {
 		return test::ReadFile(output).find("down 30 20\n") != std::string::npos;
+	})) << test::ReadFile(output);
+}
+
+TEST_F(SdlDisplayTest, WindowTypesAndFlagsReachTheWindowSystem)
+{
+	XSetErrorHandler(IgnoreXErrors);
+	fX = XOpenDisplay(fDisplay.c_str());
+	ASSERT_NE(nullptr, fX);
+	// SDL sets the Motif hints only where a window manager made their atom; none runs here.
+	XInternAtom(fX, "_MOTIF_WM_HINTS", False);
+	XSync(fX, False);
+	std::string output = fFolder + "/out.txt";
+	fApp = test::Spawn(
+		{"/bin/sh", "-c",
+		 WithDisplay(test::BinPath("be-test-window") + " --notice > " + output + " 2>&1")});
+	::Window root = DefaultRootWindow(fX);
+	::Window notice = 0, titled = 0;
+	ASSERT_TRUE(test::WaitFor([&] {
+		notice = FindWindow(fX, root, "Notice");
+		titled = FindWindow(fX, root, "Inspect me");
+		XWindowAttributes attributes;
+		return notice != 0 && titled != 0 && XGetWindowAttributes(fX, notice, &attributes) &&
+			   attributes.map_state == IsViewable;
+	})) << test::ReadFile(output);
+
+	// On every desktop, as a notification without a title bar that never takes the keyboard.
+	EXPECT_EQ(std::vector<uint32>{0xffffffff}, Property(fX, notice, "_NET_WM_DESKTOP"));
+	EXPECT_TRUE(HasAtom(fX, Property(fX, notice, "_NET_WM_WINDOW_TYPE"),
+						"_NET_WM_WINDOW_TYPE_NOTIFICATION"));
+	std::vector<uint32> motif = Property(fX, notice, "_MOTIF_WM_HINTS");
+	ASSERT_GE(motif.size(), 3u);
+	EXPECT_TRUE(motif[0] & 2); // the decorations field counts
+	EXPECT_EQ(0u, motif[2]);
+	XWMHints* hints = XGetWMHints(fX, notice);
+	ASSERT_NE(nullptr, hints);
+	EXPECT_TRUE(hints->flags & InputHint);
+	EXPECT_FALSE(hints->input);
+	XFree(hints);
+	EXPECT_FALSE(HasAtom(fX, Property(fX, notice, "WM_PROTOCOLS"), "WM_TAKE_FOCUS"));
+
+	// A titled window keeps its title bar and its desktop; this one is not resizable.
+	EXPECT_TRUE(Property(fX, titled, "_NET_WM_DESKTOP").empty());
+	motif = Property(fX, titled, "_MOTIF_WM_HINTS");
+	EXPECT_TRUE(motif.size() < 3 || !(motif[0] & 2) || motif[2] != 0);
+	XSizeHints size;
+	long supplied;
+	ASSERT_TRUE(XGetWMNormalHints(fX, titled, &size, &supplied));
+	EXPECT_EQ(300, size.min_width);
+	EXPECT_EQ(300, size.max_width);
+	EXPECT_EQ(200, size.max_height);
+
+	// A background application keeps its windows out of the task bar.
+	for (::Window window : {notice, titled}) {
+		EXPECT_TRUE(
+			HasAtom(fX, Property(fX, window, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+	}
+
+	// Showing the notice left the keyboard with the titled window.
+	::Window focus;
+	int revert;
+	XGetInputFocus(fX, &focus, &revert);
+	EXPECT_NE(notice, focus);
+	EXPECT_EQ(0, test::Run({"be-inspect", "key", "a"}).status);
+	EXPECT_TRUE(test::WaitFor([&] {
+		return test::ReadFile(output).find("key 97 modifiers 0\n") != std::string::npos;
 	})) << test::ReadFile(output);
 }

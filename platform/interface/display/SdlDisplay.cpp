@@ -135,6 +135,7 @@ protected:
 	void NativeTitle(int32 handle, const std::string& title) override;
 	void NativeRaise(int32 handle) override;
 	void NativeActivate(int32 handle) override;
+	void NativeWorkspaces(int32 handle, uint32 workspaces) override;
 	void NativeContent(int32 handle) override;
 	bool NativeFocus() const override { return true; }
 
@@ -153,6 +154,7 @@ private:
 	void _HandleWindowEvent(const SDL_WindowEvent& event);
 	void _Create(int32 handle, DisplayWindowSpec spec);
 	void _SetWindowSystemHints(SDL_Window* window, const DisplayWindowSpec& spec);
+	void _SetAllDesktops(SDL_Window* window, bool all);
 	void _Show(int32 handle, bool shown);
 	void _Present(int32 handle);
 	int32 _HandleOf(Uint32 windowID) const;
@@ -346,6 +348,16 @@ SdlDisplay::NativeActivate(int32 handle)
 }
 
 void
+SdlDisplay::NativeWorkspaces(int32 handle, uint32 workspaces)
+{
+	_Post([this, handle, workspaces] {
+		auto found = fNatives.find(handle);
+		if (found != fNatives.end())
+			_SetAllDesktops(found->second.window, workspaces == kAllWorkspaces);
+	});
+}
+
+void
 SdlDisplay::NativeContent(int32 handle)
 {
 	{
@@ -385,6 +397,9 @@ SdlDisplay::_Create(int32 handle, DisplayWindowSpec spec)
 	native.window = window;
 	native.flags = spec.flags;
 	native.avoidFocus = (spec.flags & kAvoidFocus) != 0;
+	// Making the surface may make the X window anew (for a renderer): the hints go on the
+	// window that stays.
+	SDL_GetWindowSurface(window);
 	_SetWindowSystemHints(window, spec);
 }
 
@@ -428,6 +443,51 @@ SdlDisplay::_SetWindowSystemHints(SDL_Window* window, const DisplayWindowSpec& s
 		// Without WM_TAKE_FOCUS the window manager has no way left to hand it the keyboard.
 		Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
 		XSetWMProtocols(display, xwindow, &deleteWindow, 1);
+	}
+	XFlush(display);
+#endif
+}
+
+// On every virtual desktop, or back on the current one. The property is what a window
+// manager reads when it maps the window; a mapped window has to ask the manager instead.
+void
+SdlDisplay::_SetAllDesktops(SDL_Window* window, bool all)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+		return;
+	::Display* display = info.info.x11.display;
+	::Window xwindow = info.info.x11.window;
+	Atom desktopAtom = XInternAtom(display, "_NET_WM_DESKTOP", False);
+	long desktop = 0xffffffffL;
+	if (!all) {
+		Atom currentAtom = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
+		Atom type;
+		int format;
+		unsigned long count, left;
+		unsigned char* data = NULL;
+		desktop = 0;
+		if (XGetWindowProperty(display, DefaultRootWindow(display), currentAtom, 0, 1, False,
+							   XA_CARDINAL, &type, &format, &count, &left, &data) == Success &&
+			data != NULL && count == 1)
+			desktop = *(long*)data;
+		if (data != NULL)
+			XFree(data);
+	}
+	XChangeProperty(display, xwindow, desktopAtom, XA_CARDINAL, 32, PropModeReplace,
+					(unsigned char*)&desktop, 1);
+	if (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) {
+		XEvent event = {};
+		event.xclient.type = ClientMessage;
+		event.xclient.window = xwindow;
+		event.xclient.message_type = desktopAtom;
+		event.xclient.format = 32;
+		event.xclient.data.l[0] = desktop;
+		event.xclient.data.l[1] = 2; // from a pager-like source: obey it
+		XSendEvent(display, DefaultRootWindow(display), False,
+				   SubstructureRedirectMask | SubstructureNotifyMask, &event);
 	}
 	XFlush(display);
 #endif

@@ -1,6 +1,7 @@
 // A small application for the end-to-end tests of be-inspect: one window with a label, a
 // button and a view that reports its input on standard output; with --alert it also shows
-// an alert from the application's thread, whose Escape shortcut is its first button.
+// an alert from the application's thread, whose Escape shortcut is its first button; with
+// --notice also a borderless window on all workspaces that never takes the focus.
 #include <Alert.h>
 #include <Application.h>
 #include <Button.h>
@@ -82,11 +83,24 @@ public:
 class TestApp : public BApplication
 {
 public:
-	TestApp(bool alert) : BApplication("application/x-vnd.be-test-window"), fAlert(alert) {}
+	TestApp(bool alert, bool notice)
+		: BApplication("application/x-vnd.be-test-window"), fAlert(alert), fNotice(notice)
+	{
+	}
 
 	void ReadyToRun() override
 	{
 		(new TestWindow)->Show();
+		if (fNotice) {
+			// Made like a notification: placed on all workspaces after it was made.
+			BWindow* notice = new BWindow(BRect(500, 100, 699, 159), "Notice", B_BORDERED_WINDOW,
+										  B_AVOID_FRONT | B_AVOID_FOCUS);
+			BView* view = new BView(notice->Bounds(), "notice", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+			view->SetViewColor(255, 255, 200);
+			notice->AddChild(view);
+			notice->SetWorkspaces(B_ALL_WORKSPACES);
+			notice->Show();
+		}
 		printf("ready\n");
 		fflush(stdout);
 		if (!fAlert)
@@ -102,6 +116,7 @@ public:
 
 private:
 	bool fAlert;
+	bool fNotice;
 };
 
 } // namespace
@@ -109,8 +124,12 @@ private:
 int
 main(int argc, char** argv)
 {
-	bool alert = argc > 1 && strcmp(argv[1], "--alert") == 0;
-	TestApp app(alert);
+	bool alert = false, notice = false;
+	for (int i = 1; i < argc; i++) {
+		alert |= strcmp(argv[i], "--alert") == 0;
+		notice |= strcmp(argv[i], "--notice") == 0;
+	}
+	TestApp app(alert, notice);
 	app.Run();
 	return 0;
 }
