@@ -245,9 +245,15 @@ TEST_F(QuilletTest, ThreeEventsReadBackAsPosted)
 	EXPECT_EQ(Lines(stored.out).size(), 3u);
 	EXPECT_EQ(stored.out, wanted.out);
 
-	// A byte more at the end is a record that does not read: be-msg says so and fails.
-	test::RunResult torn = test::Run({"be-msg", "--json"}, expected + "1");
-	EXPECT_EQ(torn.status, 1);
+	// Read as the viewer reads: three messages, then a read that fails at the file's end.
+	BFile file(files[0].c_str(), B_READ_ONLY);
+	BMessage record;
+	for (int i = 0; i < 3; i++)
+		EXPECT_EQ(record.Unflatten(&file), B_OK);
+	EXPECT_NE(record.Unflatten(&file), B_OK);
+	off_t size = 0;
+	file.GetSize(&size);
+	EXPECT_EQ(file.Position(), size);
 }
 
 // Only events of kinds 3, 4 and 5 with a contact are logged; 'newc' keeps its code. An event
