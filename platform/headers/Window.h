@@ -146,6 +146,7 @@ private:
 	int32 fUpdatesDisabled;
 	BView* fFocus;
 	BView* fMouseView;
+	BView* fMouseGrab;
 	BPoint fMouseWhere;
 	uint32 fMouseButtons;
 	BButton* fDefaultButton;

@@ -110,7 +110,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	: BLooper(title), fTopView(NULL), fTitle(title), fType(type), fFlags(flags),
 	  fWorkspaces(workspace), fFrame(Rounded(frame)), fShowLevel(1), fThreadStarted(false),
 	  fActive(false), fUpdatePending(false), fUpdatesDisabled(0), fFocus(NULL), fMouseView(NULL),
-	  fMouseButtons(0), fDefaultButton(NULL), fDisplayHandle(-1),
+	  fMouseGrab(NULL), fMouseButtons(0), fDefaultButton(NULL), fDisplayHandle(-1),
 	  fHost(new BPrivate::WindowHost(this))
 {
 	Display& display = Display::Default();
@@ -599,6 +599,8 @@ BWindow::_ViewDetached(BView* view)
 		fFocus = NULL;
 	if (fMouseView == view)
 		fMouseView = NULL;
+	if (fMouseGrab == view)
+		fMouseGrab = NULL;
 	if ((BView*)fDefaultButton == view)
 		fDefaultButton = NULL;
 }
@@ -721,13 +723,27 @@ BWindow::_MouseEvent(BMessage* event, uint32 what)
 	BView* view = ViewAccess::ViewAt(fTopView, fMouseWhere);
 	if (view == NULL)
 		view = fTopView;
+	// While a button is held, the view that was pressed keeps the mouse, as under X.
+	if (what == B_MOUSE_DOWN && fMouseGrab == NULL)
+		fMouseGrab = view;
+	BView* grab = what == B_MOUSE_MOVED || what == B_MOUSE_UP ? fMouseGrab : NULL;
+	if (what == B_MOUSE_UP && buttons == 0)
+		fMouseGrab = NULL;
 
 	if (what == B_MOUSE_DOWN && !fActive && !(fFlags & B_AVOID_FOCUS))
 		Activate();
 
 	BMessage message(what);
 	message.AddInt64("when", when);
-	if (what == B_MOUSE_MOVED) {
+	if (what == B_MOUSE_MOVED && grab != NULL) {
+		BPoint viewWhere = ViewAccess::ConvertFromWindow(grab, where);
+		message.AddPoint("where", where);
+		message.AddPoint("be:view_where", viewWhere);
+		message.AddInt32("be:transit",
+						 grab->Bounds().Contains(viewWhere) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW);
+		fMouseView = view;
+		view = grab;
+	} else if (what == B_MOUSE_MOVED) {
 		// Leaving one view for another tells both.
 		if (fMouseView != NULL && fMouseView != view) {
 			BMessage exited(B_MOUSE_MOVED);
@@ -746,8 +762,11 @@ BWindow::_MouseEvent(BMessage* event, uint32 what)
 	} else if (what == B_MOUSE_WHEEL_CHANGED) {
 		message.AddFloat("be:wheel_delta_x", event->GetFloat("wheel_x", 0));
 		message.AddFloat("be:wheel_delta_y", event->GetFloat("wheel_y", 0));
-	} else
+	} else {
+		if (grab != NULL)
+			view = grab;
 		message.AddPoint("where", ViewAccess::ConvertFromWindow(view, where));
+	}
 	message.AddInt32("modifiers", modifiers);
 	if (what != B_MOUSE_WHEEL_CHANGED)
 		message.AddInt32("buttons", buttons);

@@ -62,6 +62,11 @@ public:
 		fLog.Add(std::string(Name()) + ":down " + std::to_string(int(where.x)) + "," +
 				 std::to_string(int(where.y)));
 	}
+	void MouseUp(BPoint where) override
+	{
+		fLog.Add(std::string(Name()) + ":up " + std::to_string(int(where.x)) + "," +
+				 std::to_string(int(where.y)));
+	}
 	void KeyDown(const char* bytes, int32 numBytes) override
 	{
 		fLog.Add(std::string(Name()) + ":key " + bytes);
@@ -327,6 +332,27 @@ TEST(WindowTest, MouseGoesToTheDeepestShownViewAndKeysToTheFocus)
 
 	std::vector<std::string> expected = {"outer:down 25,26", "window:key a", "inner:down 5,6",
 										 "inner:key b"};
+	EXPECT_EQ(expected, log.Entries());
+	Quit(window);
+}
+
+TEST(WindowTest, PressedViewKeepsTheMouseUntilTheButtonIsReleased)
+{
+	Log log;
+	RecordingWindow* window = new RecordingWindow("grab", log);
+	window->AddChild(new RecordingView(BRect(10, 10, 49, 49), "left", log));
+	window->AddChild(new RecordingView(BRect(100, 10, 149, 49), "right", log));
+	window->Show();
+	int32 handle = HandleOf("grab");
+	Display& display = Display::Default();
+	display.Deliver(handle, Mouse(DisplayEvent::kMouseDown, 20, 20));
+	display.Deliver(handle, Mouse(DisplayEvent::kMouseUp, 120, 20));
+	// Released, the mouse goes to the view under it again.
+	display.Deliver(handle, Mouse(DisplayEvent::kMouseDown, 120, 20));
+	display.Deliver(handle, Mouse(DisplayEvent::kMouseUp, 121, 21));
+	ASSERT_TRUE(test::WaitFor([&] { return log.Has("right:up 21,11"); }));
+	std::vector<std::string> expected = {"left:down 10,10", "left:up 110,10", "right:down 20,10",
+										 "right:up 21,11"};
 	EXPECT_EQ(expected, log.Entries());
 	Quit(window);
 }
