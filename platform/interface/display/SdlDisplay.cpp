@@ -145,6 +145,7 @@ private:
 		SDL_Window* window = NULL;
 		uint32 flags = 0;
 		bool avoidFocus = false;
+		bool mapped = false;
 	};
 
 	void _Post(std::function<void()> request);
@@ -155,7 +156,7 @@ private:
 	void _Create(int32 handle, DisplayWindowSpec spec);
 	void _SetWindowSystemHints(SDL_Window* window, const DisplayWindowSpec& spec);
 	void _SetAllDesktops(SDL_Window* window, bool all);
-	void _Show(int32 handle, bool shown);
+	void _Show(int32 handle);
 	void _Present(int32 handle);
 	int32 _HandleOf(Uint32 windowID) const;
 	void _Key(const SDL_KeyboardEvent& event);
@@ -288,7 +289,7 @@ SdlDisplay::NativeRemove(int32 handle)
 void
 SdlDisplay::NativeShow(int32 handle, bool shown)
 {
-	_Post([this, handle, shown] { _Show(handle, shown); });
+	_Post([this, handle] { _Show(handle); });
 }
 
 void
@@ -493,12 +494,23 @@ SdlDisplay::_SetAllDesktops(SDL_Window* window, bool all)
 #endif
 }
 
+// Shows or hides the window as the base has it now: a Show() and Hide() in a row (a window
+// that starts its thread hidden) never flash on the screen.
 void
-SdlDisplay::_Show(int32 handle, bool shown)
+SdlDisplay::_Show(int32 handle)
 {
 	auto found = fNatives.find(handle);
 	if (found == fNatives.end())
 		return;
+	bool shown;
+	{
+		std::lock_guard<std::recursive_mutex> lock(fLock);
+		auto window = fWindows.find(handle);
+		shown = window != fWindows.end() && Visible(window->second);
+	}
+	if (shown == found->second.mapped)
+		return;
+	found->second.mapped = shown;
 	SDL_Window* window = found->second.window;
 #if defined(SDL_VIDEO_DRIVER_X11)
 	SDL_SysWMinfo info;
