@@ -16,9 +16,8 @@
 #include "IMEvents.h"
 #include "ParloraUtilities.h"
 
-// Chat logs are private: nobody but the user may list or read them. BFile makes a file with
-// the default mode less the umask, so the umask keeps the day file 0600 from its creation on.
-static const mode_t kFolderMode = 0700;
+// BFile makes a file with the default mode less the umask, so this umask keeps a day file
+// 0600 from its creation on.
 static const mode_t kPrivateMask = 077;
 
 static const uint32 kDayFileOpenMode = B_READ_WRITE | B_CREATE_FILE | B_OPEN_AT_END;
@@ -77,7 +76,7 @@ OpenDayFile(BFile& file, const BString& folder, const char* dayName)
 	path << "/" << dayName;
 	if (OpenPrivately(file, path) == B_OK)
 		return B_OK;
-	if (create_directory(folder.String(), kFolderMode) != B_OK)
+	if (create_directory(folder.String(), kLogFolderMode) != B_OK)
 		return B_ERROR;
 	return OpenPrivately(file, path);
 }

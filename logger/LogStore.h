@@ -3,10 +3,14 @@
 #ifndef LOG_STORE_H
 #define LOG_STORE_H
 
+#include <sys/types.h>
 #include <time.h>
 
 class BMessage;
 struct entry_ref;
+
+// Chat logs are private: the store's folders are the user's alone.
+inline constexpr mode_t kLogFolderMode = 0700;
 
 // The attribute of a People file that names the contact's log folder.
 inline constexpr const char* kLogFolderAttribute = "IM:binarylog";

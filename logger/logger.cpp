@@ -8,9 +8,6 @@
 #include "IMEvents.h"
 #include "LogStore.h"
 
-// The logger keeps its store private (mode 0700), as it does for each contact's folder.
-static const mode_t kStoreRootMode = 0700;
-
 static BMessage
 SettingsTemplate()
 {
@@ -51,7 +48,7 @@ LoggerApp::LoggerApp() : BApplication(kLoggerSignature), fManager(NULL)
 	im_save_client_settings(kLoggerClientName, &settings);
 
 	fBasePath = kLogStoreRoot;
-	create_directory(fBasePath.String(), kStoreRootMode);
+	create_directory(fBasePath.String(), kLogFolderMode);
 }
 
 LoggerApp::~LoggerApp()
