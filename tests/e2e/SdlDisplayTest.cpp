@@ -282,3 +282,45 @@ TEST_F(SdlDisplayTest, WindowTypesAndFlagsReachTheWindowSystem)
 		return test::ReadFile(output).find("key 97 modifiers 0\n") != std::string::npos;
 	})) << test::ReadFile(output);
 }
+
+// What a window manager does to a titled window reaches the BWindow: a move changes its
+// frame, the close box quits it.
+TEST_F(SdlDisplayTest, WindowManagerMovesAndClosesTitledWindows)
+{
+	XSetErrorHandler(IgnoreXErrors);
+	fX = XOpenDisplay(fDisplay.c_str());
+	ASSERT_NE(nullptr, fX);
+	std::string output = fFolder + "/out.txt";
+	fApp = test::Spawn(
+		{"/bin/sh", "-c", WithDisplay(test::BinPath("be-test-window") + " > " + output + " 2>&1")});
+	::Window root = DefaultRootWindow(fX);
+	::Window titled = 0;
+	ASSERT_TRUE(test::WaitFor([&] {
+		titled = FindWindow(fX, root, "Inspect me");
+		XWindowAttributes attributes;
+		return titled != 0 && XGetWindowAttributes(fX, titled, &attributes) &&
+			   attributes.map_state == IsViewable;
+	})) << test::ReadFile(output);
+
+	XMoveWindow(fX, titled, 300, 200);
+	XFlush(fX);
+	EXPECT_TRUE(test::WaitFor([&] {
+		return test::Run({"be-inspect", "windows"}).out.find("\tInspect me\t300,200,599,399\t") !=
+			   std::string::npos;
+	})) << test::Run({"be-inspect", "windows"}).out;
+
+	XEvent close = {};
+	close.xclient.type = ClientMessage;
+	close.xclient.window = titled;
+	close.xclient.message_type = XInternAtom(fX, "WM_PROTOCOLS", False);
+	close.xclient.format = 32;
+	close.xclient.data.l[0] = XInternAtom(fX, "WM_DELETE_WINDOW", False);
+	close.xclient.data.l[1] = CurrentTime;
+	XSendEvent(fX, titled, False, NoEventMask, &close);
+	XFlush(fX);
+	EXPECT_TRUE(test::WaitFor([&] {
+		return test::Run({"be-inspect", "windows"}).out.find("Inspect me") == std::string::npos;
+	}));
+	// The application goes on without windows.
+	EXPECT_EQ(0, test::Run({"be-inspect", "apps"}).status);
+}
