@@ -296,7 +296,6 @@ TEST_F(LogStoreTest, NameThatCannotBeRecordedStillServesTheEvent)
 	unlink((fPeople + "/Gone").c_str());
 
 	Append(Event(gone, kIMMessageReceived), gone);
-	srand(7);
 	Append(Event(gone, kIMMessageReceived), gone);
 
 	std::vector<std::string> folders = FolderEntries(fRoot);
