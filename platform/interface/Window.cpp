@@ -121,15 +121,15 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	ViewAccess::Attach(fTopView, fHost);
 
-	BPrivate::DisplayWindowSpec spec;
-	spec.title = title != NULL ? title : "";
-	spec.frame = ToDisplay(fFrame);
-	spec.type = type;
-	spec.flags = flags;
-	spec.workspaces = fWorkspaces;
-	spec.backgroundApp = BackgroundApp();
+	BPrivate::DisplayWindowTraits traits;
+	traits.title = title != NULL ? title : "";
+	traits.frame = ToDisplay(fFrame);
+	traits.type = type;
+	traits.flags = flags;
+	traits.workspaces = fWorkspaces;
+	traits.backgroundApp = BackgroundApp();
 	// Called by the display's thread: only posts, so it never waits on this window.
-	fDisplayHandle = display.AddWindow(spec, [this](const DisplayEvent& event) {
+	fDisplayHandle = display.AddWindow(traits, [this](const DisplayEvent& event) {
 		BMessage message(kDisplayEventMessage);
 		message.AddInt32("kind", event.kind);
 		message.AddFloat("x", event.x);

@@ -57,12 +57,12 @@ Display::Display() = default;
 Display::~Display() = default;
 
 int32
-Display::AddWindow(const DisplayWindowSpec& spec, Sink sink)
+Display::AddWindow(const DisplayWindowTraits& traits, Sink sink)
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	int32 handle = fNextHandle++;
 	Window& window = fWindows[handle];
-	window.spec = spec;
+	window.traits = traits;
 	window.sink = std::move(sink);
 	fStack.push_back(handle);
 	NativeAdd(handle, window);
@@ -95,11 +95,11 @@ Display::SetShown(int32 handle, bool shown)
 	window.shown = shown;
 	if (shown)
 		_Raise(handle);
-	if (window.spec.workspaces & (1u << fWorkspace))
+	if (window.traits.workspaces & (1u << fWorkspace))
 		NativeShow(handle, shown);
 	if (NativeFocus())
 		return;
-	if (shown && Visible(window) && !(window.spec.flags & kAvoidFocus))
+	if (shown && Visible(window) && !(window.traits.flags & kAvoidFocus))
 		_Focus(handle);
 	else if (!shown && fFocused == handle)
 		_FocusFront();
@@ -110,9 +110,9 @@ Display::SetFrame(int32 handle, const DisplayRect& frame)
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	auto found = fWindows.find(handle);
-	if (found == fWindows.end() || found->second.spec.frame == frame)
+	if (found == fWindows.end() || found->second.traits.frame == frame)
 		return;
-	found->second.spec.frame = frame;
+	found->second.traits.frame = frame;
 	NativeFrame(handle, frame);
 }
 
@@ -123,7 +123,7 @@ Display::SetTitle(int32 handle, const std::string& title)
 	auto found = fWindows.find(handle);
 	if (found == fWindows.end())
 		return;
-	found->second.spec.title = title;
+	found->second.traits.title = title;
 	NativeTitle(handle, title);
 }
 
@@ -136,7 +136,7 @@ Display::SetWorkspaces(int32 handle, uint32 workspaces)
 		return;
 	Window& window = found->second;
 	bool wasVisible = Visible(window);
-	window.spec.workspaces = workspaces;
+	window.traits.workspaces = workspaces;
 	NativeWorkspaces(handle, workspaces);
 	if (wasVisible != Visible(window))
 		_VisibilityChanged(handle, window);
@@ -148,7 +148,7 @@ Display::SetFlags(int32 handle, uint32 flags)
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	auto found = fWindows.find(handle);
 	if (found != fWindows.end())
-		found->second.spec.flags = flags;
+		found->second.traits.flags = flags;
 }
 
 void
@@ -160,11 +160,11 @@ Display::Activate(int32 handle)
 		return;
 	_Raise(handle);
 	if (NativeFocus()) {
-		if (!(found->second.spec.flags & kAvoidFocus))
+		if (!(found->second.traits.flags & kAvoidFocus))
 			NativeActivate(handle);
 		return;
 	}
-	if (Visible(found->second) && !(found->second.spec.flags & kAvoidFocus))
+	if (Visible(found->second) && !(found->second.traits.flags & kAvoidFocus))
 		_Focus(handle);
 }
 
@@ -204,8 +204,9 @@ Display::Windows()
 	std::vector<DisplayWindowInfo> infos;
 	for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
 		const Window& window = fWindows[*it];
-		infos.push_back({*it, window.spec.title, window.spec.frame, window.shown, *it == fFocused,
-						 window.spec.workspaces, window.raised, window.focusedSince});
+		infos.push_back({*it, window.traits.title, window.traits.frame, window.shown,
+						 *it == fFocused, window.traits.workspaces, window.raised,
+						 window.focusedSince});
 	}
 	return infos;
 }
@@ -233,7 +234,7 @@ Display::ComposeScreen()
 	for (int32 handle : fStack) {
 		const Window& window = fWindows[handle];
 		if (Visible(window))
-			ComposeInto(image, screen, window.spec.frame, window.content);
+			ComposeInto(image, screen, window.traits.frame, window.content);
 	}
 	return image;
 }
@@ -244,7 +245,7 @@ Display::WindowAt(int32 x, int32 y)
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
 		const Window& window = fWindows[*it];
-		if (Visible(window) && window.spec.frame.Contains(x, y))
+		if (Visible(window) && window.traits.frame.Contains(x, y))
 			return *it;
 	}
 	return -1;
@@ -282,12 +283,12 @@ Display::SetCurrentWorkspace(int32 workspace)
 	DisplayEvent event;
 	event.kind = DisplayEvent::kWorkspaceActivated;
 	for (auto& [handle, window] : fWindows) {
-		if (window.spec.workspaces & (1u << previous)) {
+		if (window.traits.workspaces & (1u << previous)) {
 			event.workspace = previous;
 			event.active = false;
 			_DeliverLocked(handle, event);
 		}
-		if (window.spec.workspaces & (1u << workspace)) {
+		if (window.traits.workspaces & (1u << workspace)) {
 			event.workspace = workspace;
 			event.active = true;
 			_DeliverLocked(handle, event);
@@ -310,10 +311,10 @@ Display::WindowSystemFrame(int32 handle, const DisplayRect& frame)
 	auto found = fWindows.find(handle);
 	if (found == fWindows.end())
 		return;
-	DisplayRect old = found->second.spec.frame;
+	DisplayRect old = found->second.traits.frame;
 	if (old == frame)
 		return;
-	found->second.spec.frame = frame;
+	found->second.traits.frame = frame;
 	DisplayEvent event;
 	event.frame = frame;
 	if (old.left != frame.left || old.top != frame.top) {
@@ -339,7 +340,7 @@ Display::WindowSystemFocus(int32 handle, bool focused)
 bool
 Display::Visible(const Window& window) const
 {
-	return window.shown && (window.spec.workspaces & (1u << fWorkspace)) != 0;
+	return window.shown && (window.traits.workspaces & (1u << fWorkspace)) != 0;
 }
 
 void
@@ -351,7 +352,7 @@ Display::_VisibilityChanged(int32 handle, const Window& window)
 		return;
 	if (!visible && fFocused == handle)
 		_FocusFront();
-	else if (visible && fFocused < 0 && !(window.spec.flags & kAvoidFocus))
+	else if (visible && fFocused < 0 && !(window.traits.flags & kAvoidFocus))
 		_Focus(handle);
 }
 
@@ -389,7 +390,7 @@ Display::_FocusFront()
 {
 	for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
 		const Window& window = fWindows[*it];
-		if (Visible(window) && !(window.spec.flags & kAvoidFocus)) {
+		if (Visible(window) && !(window.traits.flags & kAvoidFocus)) {
 			_Focus(*it);
 			return;
 		}

@@ -74,7 +74,7 @@ struct DisplayEvent
 	bool active = false; // the workspace became active (else it was left)
 };
 
-struct DisplayWindowSpec
+struct DisplayWindowTraits
 {
 	std::string title;
 	DisplayRect frame;
@@ -113,7 +113,7 @@ public:
 
 	// The sink is called from the display's own thread (or the injecting one) and must not
 	// block: it posts a message to the window.
-	int32 AddWindow(const DisplayWindowSpec& spec, Sink sink);
+	int32 AddWindow(const DisplayWindowTraits& traits, Sink sink);
 	void RemoveWindow(int32 handle);
 	void SetShown(int32 handle, bool shown);
 	void SetFrame(int32 handle, const DisplayRect& frame);
@@ -151,7 +151,7 @@ protected:
 
 	struct Window
 	{
-		DisplayWindowSpec spec;
+		DisplayWindowTraits traits;
 		Sink sink;
 		bool shown = false;
 		bigtime_t raised = 0;

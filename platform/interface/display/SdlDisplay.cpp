@@ -153,8 +153,8 @@ private:
 	void _Loop(std::promise<bool>& started);
 	void _HandleEvent(const SDL_Event& event);
 	void _HandleWindowEvent(const SDL_WindowEvent& event);
-	void _Create(int32 handle, DisplayWindowSpec spec);
-	void _SetWindowSystemHints(SDL_Window* window, const DisplayWindowSpec& spec);
+	void _Create(int32 handle, DisplayWindowTraits traits);
+	void _SetWindowSystemHints(SDL_Window* window, const DisplayWindowTraits& traits);
 	void _SetAllDesktops(SDL_Window* window, bool all);
 	void _Show(int32 handle);
 	void _Present(int32 handle);
@@ -270,8 +270,8 @@ SdlDisplay::_Loop(std::promise<bool>& started)
 void
 SdlDisplay::NativeAdd(int32 handle, const Window& window)
 {
-	DisplayWindowSpec spec = window.spec;
-	_Post([this, handle, spec] { _Create(handle, spec); });
+	DisplayWindowTraits traits = window.traits;
+	_Post([this, handle, traits] { _Create(handle, traits); });
 }
 
 void
@@ -376,37 +376,37 @@ SdlDisplay::NativeContent(int32 handle)
 }
 
 void
-SdlDisplay::_Create(int32 handle, DisplayWindowSpec spec)
+SdlDisplay::_Create(int32 handle, DisplayWindowTraits traits)
 {
 	Uint32 flags = SDL_WINDOW_HIDDEN;
-	if (spec.type == kBorderedWindow)
+	if (traits.type == kBorderedWindow)
 		flags |= SDL_WINDOW_BORDERLESS;
-	if (!(spec.flags & kNotResizable) && spec.type != kBorderedWindow)
+	if (!(traits.flags & kNotResizable) && traits.type != kBorderedWindow)
 		flags |= SDL_WINDOW_RESIZABLE;
-	if (spec.type == kFloatingWindow)
+	if (traits.type == kFloatingWindow)
 		flags |= SDL_WINDOW_UTILITY;
-	if (spec.backgroundApp)
+	if (traits.backgroundApp)
 		flags |= SDL_WINDOW_SKIP_TASKBAR;
-	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), spec.frame.left, spec.frame.top,
-										  spec.frame.Width(), spec.frame.Height(), flags);
+	SDL_Window* window = SDL_CreateWindow(traits.title.c_str(), traits.frame.left, traits.frame.top,
+										  traits.frame.Width(), traits.frame.Height(), flags);
 	if (window == NULL) {
-		fprintf(stderr, "SDL: cannot make the window \"%s\": %s\n", spec.title.c_str(),
+		fprintf(stderr, "SDL: cannot make the window \"%s\": %s\n", traits.title.c_str(),
 				SDL_GetError());
 		return;
 	}
 	Native& native = fNatives[handle];
 	native.window = window;
-	native.flags = spec.flags;
-	native.avoidFocus = (spec.flags & kAvoidFocus) != 0;
+	native.flags = traits.flags;
+	native.avoidFocus = (traits.flags & kAvoidFocus) != 0;
 	// Making the surface may make the X window anew (for a renderer): the hints go on the
 	// window that stays.
 	SDL_GetWindowSurface(window);
-	_SetWindowSystemHints(window, spec);
+	_SetWindowSystemHints(window, traits);
 }
 
 // What SDL has no flag for, told to an X11 window manager before the window is first mapped.
 void
-SdlDisplay::_SetWindowSystemHints(SDL_Window* window, const DisplayWindowSpec& spec)
+SdlDisplay::_SetWindowSystemHints(SDL_Window* window, const DisplayWindowTraits& traits)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
 	SDL_SysWMinfo info;
@@ -416,16 +416,16 @@ SdlDisplay::_SetWindowSystemHints(SDL_Window* window, const DisplayWindowSpec& s
 	::Display* display = info.info.x11.display;
 	::Window xwindow = info.info.x11.window;
 
-	if (spec.workspaces == kAllWorkspaces) {
+	if (traits.workspaces == kAllWorkspaces) {
 		long all = 0xffffffffL;
 		XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_DESKTOP", False),
 						XA_CARDINAL, 32, PropModeReplace, (unsigned char*)&all, 1);
 	}
 
 	const char* type = NULL;
-	if (spec.type == kModalWindow)
+	if (traits.type == kModalWindow)
 		type = "_NET_WM_WINDOW_TYPE_DIALOG";
-	else if (spec.type == kBorderedWindow && (spec.flags & kAvoidFocus))
+	else if (traits.type == kBorderedWindow && (traits.flags & kAvoidFocus))
 		type = "_NET_WM_WINDOW_TYPE_NOTIFICATION";
 	if (type != NULL) {
 		Atom atom = XInternAtom(display, type, False);
@@ -433,7 +433,7 @@ SdlDisplay::_SetWindowSystemHints(SDL_Window* window, const DisplayWindowSpec& s
 						XA_ATOM, 32, PropModeReplace, (unsigned char*)&atom, 1);
 	}
 
-	if (spec.flags & kAvoidFocus) {
+	if (traits.flags & kAvoidFocus) {
 		XWMHints* hints = XGetWMHints(display, xwindow);
 		if (hints == NULL)
 			hints = XAllocWMHints();
