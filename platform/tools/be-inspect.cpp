@@ -1,5 +1,14 @@
 // be-inspect: looks at and drives the windows of every application of the boot folder.
 // Its output is for scripts; see Usage() for the commands and the lines they print.
+//
+// It finds the applications in the roster and each one's inspection service through the
+// runtime folder, so it works the same on the headless and the SDL display. A window's ID is
+// PID:N, N the window's number in its application. The screen of `shot --screen` is
+// composed here, from every application's shown windows on its current workspace, stacked
+// by when each came to the front, over the desktop colour; under SDL it is what the layer
+// drew, not a capture of the X screen (xwd takes that). Input goes to the window under the
+// point, or to the window that has the focus, through the same road as the window
+// system's input.
 #include <AppDefs.h>
 #include <Message.h>
 #include <Messenger.h>
