@@ -324,3 +324,23 @@ TEST_F(SdlDisplayTest, WindowManagerMovesAndClosesTitledWindows)
 	// The application goes on without windows.
 	EXPECT_EQ(0, test::Run({"be-inspect", "apps"}).status);
 }
+
+// The gallery script, as a user runs it: the same picture from both back ends and on the
+// X screen.
+TEST(GalleryShotsTest, BothBackEndsShowTheSamePixels)
+{
+	if (!Installed("/usr/bin/Xvfb"))
+		GTEST_SKIP() << "Xvfb is not installed";
+	std::string build = std::string(BE_BIN_DIR) + "/..";
+	std::string folder = test::MakeTempFolder("gallery");
+	test::RunResult result =
+		test::Run({std::string(BE_SOURCE_DIR) + "/scripts/gallery-shots", build, folder});
+	EXPECT_EQ(0, result.status) << result.out << result.err;
+	EXPECT_NE(std::string::npos,
+			  result.out.find("same pixels from the headless and the SDL back end"))
+		<< result.out;
+	BPrivate::DisplayImage shot;
+	ASSERT_EQ(B_OK, BPrivate::ReadPng(folder + "/headless.png", shot));
+	EXPECT_EQ(560, shot.width);
+	EXPECT_EQ(260, shot.height);
+}
