@@ -29,6 +29,6 @@ BBitmap* ReadNodeIcon(const char* path, int32 size, bool followLink);
 // An attribute's bytes as a new square B_CMAP8 bitmap, its side the square root of the
 // length; null on any failure. The caller deletes the bitmap.
 BBitmap* GetBitmapFromAttribute(const char* path, const char* attribute, uint32 type,
-	bool followLink);
+								bool followLink);
 
 #endif // PARLORA_UTILITIES_H

@@ -168,8 +168,8 @@ Stop(int pid)
 		return;
 	kill(pid, SIGTERM);
 	int status;
-	bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-		std::chrono::seconds(10));
+	bool ended =
+		WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(10));
 	if (!ended) {
 		kill(pid, SIGKILL);
 		waitpid(pid, &status, 0);

@@ -17,12 +17,13 @@ std::string MakeTempFolder(const char* prefix = "tmp");
 
 // Polls `condition` until it holds or `timeout` passes; true when it held. Never a bare sleep.
 bool WaitFor(const std::function<bool()>& condition,
-	std::chrono::milliseconds timeout = std::chrono::seconds(20));
+			 std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Path of a program in build/bin.
 std::string BinPath(const char* program);
 
-struct RunResult {
+struct RunResult
+{
 	int status = -1; // exit status, or -1 when the program did not exit normally
 	std::string out;
 	std::string err;
