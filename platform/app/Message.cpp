@@ -1,6 +1,7 @@
 // The message's fields: lookup, adding, finding, replacing and removing items.
 #include <Message.h>
 
+#include <Entry.h>
 #include <Messenger.h>
 
 #include <ctype.h>
@@ -460,6 +461,15 @@ PrintCode(uint32 code)
 		printf("0x%" PRIx32, code);
 }
 
+// An item printed by its type and size only.
+static void
+PrintRaw(type_code type, uint32 size)
+{
+	printf("type ");
+	PrintCode(type);
+	printf(", %" PRIu32 " bytes\n", size);
+}
+
 void
 BMessage::PrintToStream() const
 {
@@ -520,6 +530,19 @@ BMessage::_PrintToStream(int indent) const
 				printf("string(\"%.*s\", %" PRIu32 " bytes)\n",
 					   (int)strnlen((const char*)item, size), (const char*)item, size);
 				break;
+			case B_REF_TYPE: {
+				entry_ref ref;
+				if (FindRef(field.name.c_str(), i, &ref) != B_OK) {
+					PrintRaw(field.type, size);
+					break;
+				}
+				printf("entry_ref(device=%" PRId32 ", directory=%" PRId64 ", name=\"%s\"",
+					   ref.device, ref.directory, ref.name != NULL ? ref.name : "");
+				if (ref.directory_path != NULL)
+					printf(", in \"%s\"", ref.directory_path);
+				printf(")\n");
+				break;
+			}
 			case B_MESSAGE_TYPE: {
 				// Hostile data may nest without end; print deep levels as bytes.
 				BMessage nested;
@@ -530,9 +553,7 @@ BMessage::_PrintToStream(int indent) const
 				[[fallthrough]];
 			}
 			default:
-				printf("type ");
-				PrintCode(field.type);
-				printf(", %" PRIu32 " bytes\n", size);
+				PrintRaw(field.type, size);
 				break;
 			}
 		}
