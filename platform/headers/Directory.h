@@ -49,7 +49,8 @@ public:
 	BDirectory& operator=(const BDirectory& other);
 
 private:
-	status_t OpenDirectory(const std::string& hostPath);
+	// As BNode::OpenNode, for a folder.
+	status_t OpenDirectory(status_t found, const std::string& hostPath);
 	// The next name of the walk other than "." and ".."; null at the end.
 	struct dirent* NextEntry();
 

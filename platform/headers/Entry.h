@@ -75,7 +75,9 @@ public:
 	BEntry& operator=(const BEntry& other);
 
 private:
-	status_t SetToHostPath(std::string hostPath, bool traverse);
+	// Set to the host path found (its links followed when traversing), or to the error of
+	// finding it.
+	status_t SetToHostPath(status_t found, std::string hostPath, bool traverse);
 	status_t MoveToHostPath(const std::string& hostPath, bool clobber);
 
 	entry_ref fRef;

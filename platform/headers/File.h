@@ -39,7 +39,8 @@ public:
 	BFile& operator=(const BFile& other);
 
 private:
-	status_t OpenFile(const std::string& hostPath, uint32 openMode);
+	// As BNode::OpenNode, for a file in the open mode.
+	status_t OpenFile(status_t found, const std::string& hostPath, uint32 openMode);
 
 	uint32 fMode;
 };

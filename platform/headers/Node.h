@@ -50,8 +50,10 @@ protected:
 
 	// The absolute host path that (dir, path) names; a relative path starts at the folder.
 	static status_t HostPathIn(const BDirectory* dir, const char* path, std::string& hostPath);
-	// Opens a node on the host path; a link at the leaf is the node itself, never followed.
-	status_t OpenNode(const std::string& hostPath);
+	// Opens a node on the host path found, or keeps the error of finding it; a link at the
+	// leaf is the node itself, never followed. The path is found before the node is unset,
+	// as it may have been found through this very node.
+	status_t OpenNode(status_t found, const std::string& hostPath);
 	// Takes the descriptor of a node opened by a subclass (or the error of the attempt).
 	status_t SetOpened(int fd, status_t status, const std::string& hostPath);
 

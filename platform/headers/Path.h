@@ -46,7 +46,8 @@ public:
 	BPath& operator=(const char* path);
 
 private:
-	status_t SetToHostPath(const std::string& hostPath);
+	// Set to the host path found, or to the error of finding it.
+	status_t SetToHostPath(status_t found, const std::string& hostPath);
 
 	std::string fPath;
 	status_t fStatus;

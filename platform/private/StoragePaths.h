@@ -7,6 +7,7 @@
 #include <string>
 
 struct entry_ref;
+class BEntry;
 
 namespace BPrivate {
 
@@ -19,6 +20,9 @@ std::string NormalizedPath(const std::string& path);
 
 // The host path that a ref names (its folder's host path and its leaf).
 status_t HostPathOfRef(const entry_ref* ref, std::string& hostPath);
+
+// The host path that an entry names.
+status_t HostPathOfEntry(const BEntry* entry, std::string& hostPath);
 
 // The ref of a host path: the device and inode of its folder, which must exist, and the
 // folder's real path.

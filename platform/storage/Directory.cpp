@@ -45,25 +45,17 @@ BDirectory::~BDirectory()
 status_t
 BDirectory::SetTo(const entry_ref* ref)
 {
-	Unset();
 	std::string host;
-	status_t status = BPrivate::HostPathOfRef(ref, host);
-	if (status != B_OK)
-		return fStatus = status;
-	return OpenDirectory(host);
+	status_t found = BPrivate::HostPathOfRef(ref, host);
+	return OpenDirectory(found, host);
 }
 
 status_t
 BDirectory::SetTo(const BEntry* entry)
 {
-	Unset();
-	if (entry == NULL)
-		return fStatus = B_BAD_VALUE;
-	entry_ref ref;
-	status_t status = entry->GetRef(&ref);
-	if (status != B_OK)
-		return fStatus = status;
-	return SetTo(&ref);
+	std::string host;
+	status_t found = BPrivate::HostPathOfEntry(entry, host);
+	return OpenDirectory(found, host);
 }
 
 status_t
@@ -75,13 +67,9 @@ BDirectory::SetTo(const char* path)
 status_t
 BDirectory::SetTo(const BDirectory* dir, const char* path)
 {
-	// dir may be this very folder: take the path before closing it.
 	std::string host;
-	status_t status = HostPathIn(dir, path, host);
-	Unset();
-	if (status != B_OK)
-		return fStatus = status;
-	return OpenDirectory(host);
+	status_t found = HostPathIn(dir, path, host);
+	return OpenDirectory(found, host);
 }
 
 void
@@ -94,8 +82,11 @@ BDirectory::Unset()
 }
 
 status_t
-BDirectory::OpenDirectory(const std::string& hostPath)
+BDirectory::OpenDirectory(status_t found, const std::string& hostPath)
 {
+	Unset();
+	if (found != B_OK)
+		return fStatus = found;
 	int fd = open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	return SetOpened(fd, fd >= 0 ? B_OK : be_status_from_errno(errno), hostPath);
 }
@@ -179,9 +170,8 @@ BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const
 {
 	if (fStatus != B_OK || entry == NULL)
 		return false;
-	entry_ref ref;
 	std::string host;
-	if (entry->GetRef(&ref) != B_OK || BPrivate::HostPathOfRef(&ref, host) != B_OK)
+	if (BPrivate::HostPathOfEntry(entry, host) != B_OK)
 		return false;
 	return IsBelow(host, fHostPath) && IsFlavor(host, nodeFlags);
 }

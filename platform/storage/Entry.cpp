@@ -62,23 +62,17 @@ BEntry::Exists() const
 status_t
 BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
 {
-	Unset();
 	std::string host;
-	status_t status = BNode::HostPathIn(dir, path, host);
-	if (status != B_OK)
-		return fStatus = status;
-	return SetToHostPath(host, traverse);
+	status_t found = BNode::HostPathIn(dir, path, host);
+	return SetToHostPath(found, host, traverse);
 }
 
 status_t
 BEntry::SetTo(const entry_ref* ref, bool traverse)
 {
-	Unset();
 	std::string host;
-	status_t status = BPrivate::HostPathOfRef(ref, host);
-	if (status != B_OK)
-		return fStatus = status;
-	return SetToHostPath(host, traverse);
+	status_t found = BPrivate::HostPathOfRef(ref, host);
+	return SetToHostPath(found, host, traverse);
 }
 
 status_t
@@ -95,8 +89,11 @@ BEntry::Unset()
 }
 
 status_t
-BEntry::SetToHostPath(std::string hostPath, bool traverse)
+BEntry::SetToHostPath(status_t found, std::string hostPath, bool traverse)
 {
+	Unset();
+	if (found != B_OK)
+		return fStatus = found;
 	for (int links = 0; traverse; links++) {
 		struct stat info;
 		if (lstat(hostPath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))

@@ -72,25 +72,17 @@ BFile::~BFile() {}
 status_t
 BFile::SetTo(const entry_ref* ref, uint32 openMode)
 {
-	Unset();
 	std::string host;
-	status_t status = BPrivate::HostPathOfRef(ref, host);
-	if (status != B_OK)
-		return fStatus = status;
-	return OpenFile(host, openMode);
+	status_t found = BPrivate::HostPathOfRef(ref, host);
+	return OpenFile(found, host, openMode);
 }
 
 status_t
 BFile::SetTo(const BEntry* entry, uint32 openMode)
 {
-	Unset();
-	if (entry == NULL)
-		return fStatus = B_BAD_VALUE;
-	entry_ref ref;
-	status_t status = entry->GetRef(&ref);
-	if (status != B_OK)
-		return fStatus = status;
-	return SetTo(&ref, openMode);
+	std::string host;
+	status_t found = BPrivate::HostPathOfEntry(entry, host);
+	return OpenFile(found, host, openMode);
 }
 
 status_t
@@ -103,16 +95,16 @@ status_t
 BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
 {
 	std::string host;
-	status_t status = HostPathIn(dir, path, host);
-	Unset();
-	if (status != B_OK)
-		return fStatus = status;
-	return OpenFile(host, openMode);
+	status_t found = HostPathIn(dir, path, host);
+	return OpenFile(found, host, openMode);
 }
 
 status_t
-BFile::OpenFile(const std::string& hostPath, uint32 openMode)
+BFile::OpenFile(status_t found, const std::string& hostPath, uint32 openMode)
 {
+	Unset();
+	if (found != B_OK)
+		return fStatus = found;
 	int fd = open(hostPath.c_str(), LinuxFlags(openMode), 0666);
 	if (fd < 0)
 		return SetOpened(-1, be_status_from_errno(errno), hostPath);

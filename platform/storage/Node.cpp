@@ -49,25 +49,17 @@ BNode::~BNode()
 status_t
 BNode::SetTo(const entry_ref* ref)
 {
-	Unset();
 	std::string host;
-	status_t status = BPrivate::HostPathOfRef(ref, host);
-	if (status != B_OK)
-		return fStatus = status;
-	return OpenNode(host);
+	status_t found = BPrivate::HostPathOfRef(ref, host);
+	return OpenNode(found, host);
 }
 
 status_t
 BNode::SetTo(const BEntry* entry)
 {
-	Unset();
-	if (entry == NULL)
-		return fStatus = B_BAD_VALUE;
-	entry_ref ref;
-	status_t status = entry->GetRef(&ref);
-	if (status != B_OK)
-		return fStatus = status;
-	return SetTo(&ref);
+	std::string host;
+	status_t found = BPrivate::HostPathOfEntry(entry, host);
+	return OpenNode(found, host);
 }
 
 status_t
@@ -79,12 +71,9 @@ BNode::SetTo(const char* path)
 status_t
 BNode::SetTo(const BDirectory* dir, const char* path)
 {
-	Unset();
 	std::string host;
-	status_t status = HostPathIn(dir, path, host);
-	if (status != B_OK)
-		return fStatus = status;
-	return OpenNode(host);
+	status_t found = HostPathIn(dir, path, host);
+	return OpenNode(found, host);
 }
 
 void
@@ -123,8 +112,11 @@ BNode::HostPathIn(const BDirectory* dir, const char* path, std::string& hostPath
 }
 
 status_t
-BNode::OpenNode(const std::string& hostPath)
+BNode::OpenNode(status_t found, const std::string& hostPath)
 {
+	Unset();
+	if (found != B_OK)
+		return fStatus = found;
 	// Read-write where allowed, else read-only; never blocking on a FIFO.
 	int flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 	int fd = open(hostPath.c_str(), O_RDWR | flags);

@@ -42,12 +42,13 @@ BPath::InitCheck() const
 }
 
 status_t
-BPath::SetToHostPath(const std::string& hostPath)
+BPath::SetToHostPath(status_t found, const std::string& hostPath)
 {
-	if (hostPath.size() >= B_PATH_NAME_LENGTH) {
-		Unset();
+	Unset();
+	if (found != B_OK)
+		return fStatus = found;
+	if (hostPath.size() >= B_PATH_NAME_LENGTH)
 		return fStatus = B_NAME_TOO_LONG;
-	}
 	fPath = BPrivate::PlatformPath(hostPath.c_str());
 	return fStatus = B_OK;
 }
@@ -55,25 +56,17 @@ BPath::SetToHostPath(const std::string& hostPath)
 status_t
 BPath::SetTo(const entry_ref* ref)
 {
-	Unset();
 	std::string host;
-	status_t status = BPrivate::HostPathOfRef(ref, host);
-	if (status != B_OK)
-		return fStatus = status;
-	return SetToHostPath(host);
+	status_t found = BPrivate::HostPathOfRef(ref, host);
+	return SetToHostPath(found, host);
 }
 
 status_t
 BPath::SetTo(const BEntry* entry)
 {
-	Unset();
-	if (entry == NULL)
-		return fStatus = B_BAD_VALUE;
-	entry_ref ref;
-	status_t status = entry->GetRef(&ref);
-	if (status != B_OK)
-		return fStatus = status;
-	return SetTo(&ref);
+	std::string host;
+	status_t found = BPrivate::HostPathOfEntry(entry, host);
+	return SetToHostPath(found, host);
 }
 
 status_t
@@ -86,7 +79,7 @@ BPath::SetTo(const char* path, const char* leaf, bool)
 	std::string full = path;
 	if (leaf != NULL && leaf[0] != '\0')
 		full += std::string("/") + leaf;
-	return SetToHostPath(BPrivate::AbsoluteHostPath(full.c_str()));
+	return SetToHostPath(B_OK, BPrivate::AbsoluteHostPath(full.c_str()));
 }
 
 status_t

@@ -94,6 +94,18 @@ HostPathOfRef(const entry_ref* ref, std::string& hostPath)
 }
 
 status_t
+HostPathOfEntry(const BEntry* entry, std::string& hostPath)
+{
+	if (entry == NULL)
+		return B_BAD_VALUE;
+	entry_ref ref;
+	status_t status = entry->GetRef(&ref);
+	if (status != B_OK)
+		return status;
+	return HostPathOfRef(&ref, hostPath);
+}
+
+status_t
 RefOfHostPath(const std::string& hostPath, entry_ref* ref)
 {
 	std::string folder, leaf;
