@@ -216,6 +216,20 @@ TEST(Directory, CreatesFilesAndFolders)
 	ASSERT_EQ(sub.CreateFile("inner", NULL), B_OK);
 	EXPECT_TRUE(dir.Contains("sub/inner", B_FILE_NODE));
 	EXPECT_TRUE(BEntry(&sub, "inner").Exists());
+
+	// A folder set to a path below itself, the path found before the folder is let go.
+	BDirectory walk(dir);
+	EXPECT_EQ(walk.SetTo(&walk, "sub"), B_OK);
+	EXPECT_TRUE(walk.Contains("inner", B_FILE_NODE));
+	// Every kind of node refuses a missing entry, and an entry not set up.
+	BEntry unset;
+	for (const BEntry* entry : {(const BEntry*)NULL, (const BEntry*)&unset}) {
+		status_t expected = entry == NULL ? B_BAD_VALUE : B_NO_INIT;
+		EXPECT_EQ(BNode().SetTo(entry), expected);
+		EXPECT_EQ(BDirectory().SetTo(entry), expected);
+		EXPECT_EQ(BFile().SetTo(entry, B_READ_ONLY), expected);
+		EXPECT_EQ(BPath().SetTo(entry), expected);
+	}
 }
 
 TEST(FindDirectory, AnswersInThePlatformFormAndCreates)
