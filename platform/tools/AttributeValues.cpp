@@ -2,6 +2,7 @@
 #include "AttributeValues.h"
 
 #include <Errors.h>
+#include <Node.h>
 #include <TypeConstants.h>
 
 #include <errno.h>
@@ -185,6 +186,17 @@ FormatAttributeValue(type_code type, const std::string& data)
 		hex += text;
 	}
 	return hex;
+}
+
+status_t
+ReadAttributeData(BNode& node, const char* name, const attr_info& info, std::string& data)
+{
+	data.resize(info.size);
+	ssize_t read = node.ReadAttr(name, info.type, 0, data.data(), data.size());
+	if (read < 0)
+		return (status_t)read;
+	data.resize(read);
+	return B_OK;
 }
 
 std::string

@@ -2,9 +2,12 @@
 #ifndef _ATTRIBUTE_VALUES_H
 #define _ATTRIBUTE_VALUES_H
 
+#include <fs_attr.h>
 #include <SupportDefs.h>
 
 #include <string>
+
+class BNode;
 
 namespace BPrivate {
 
@@ -18,6 +21,9 @@ bool ParseAttributeValue(type_code type, const std::string& text, std::string& d
 						 std::string& error);
 // A stored value as text: strings without their NUL, numbers in decimal, others in hex.
 std::string FormatAttributeValue(type_code type, const std::string& data);
+
+// The stored bytes of the attribute NAME, whose info was read.
+status_t ReadAttributeData(BNode& node, const char* name, const attr_info& info, std::string& data);
 
 // A status as a user reads it, saying so when the file system refuses attributes.
 std::string AttributeErrorText(status_t status);

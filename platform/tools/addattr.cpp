@@ -13,20 +13,16 @@
 #include <vector>
 
 #include "AttributeValues.h"
+#include "ToolUsage.h"
 
-static const char kUsage[] =
+static const BPrivate::ToolUsage kUsage = {
+	"addattr",
 	"usage: addattr [-t TYPE] NAME VALUE FILE...\n"
 	"       addattr [-t TYPE] -f VALUEFILE NAME FILE...\n"
 	"Adds the attribute NAME with VALUE (or the contents of VALUEFILE) to each FILE,\n"
 	"replacing an attribute of that name. Links are followed.\n"
-	"TYPE is one of string (the default), mime, int32, int64, bool, float, double, raw.\n";
-
-static int
-UsageError(const char* message)
-{
-	fprintf(stderr, "addattr: %s\n%s", message, kUsage);
-	return 2;
-}
+	"TYPE is one of string (the default), mime, int32, int64, bool, float, double, raw.\n",
+};
 
 int
 main(int argc, char** argv)
@@ -36,19 +32,19 @@ main(int argc, char** argv)
 	std::vector<const char*> arguments;
 	for (int i = 1; i < argc; i++) {
 		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-			fputs(kUsage, stdout);
+			fputs(kUsage.text, stdout);
 			return 0;
 		}
 		if (strcmp(argv[i], "-t") == 0 || strcmp(argv[i], "-f") == 0) {
 			if (i + 1 >= argc)
-				return UsageError((std::string(argv[i]) + " needs a value").c_str());
+				return kUsage.Error(std::string(argv[i]) + " needs a value");
 			(argv[i][1] == 't' ? typeName : valueFile) = argv[i + 1];
 			i++;
 		} else if (strcmp(argv[i], "--") == 0) {
 			arguments.insert(arguments.end(), argv + i + 1, argv + argc);
 			break;
 		} else if (argv[i][0] == '-' && argv[i][1] != '\0' && arguments.empty()) {
-			return UsageError((std::string("unknown option ") + argv[i]).c_str());
+			return kUsage.Error(std::string("unknown option ") + argv[i]);
 		} else {
 			arguments.push_back(argv[i]);
 		}
@@ -56,10 +52,10 @@ main(int argc, char** argv)
 
 	type_code type;
 	if (!BPrivate::AttributeTypeByName(typeName, type))
-		return UsageError((std::string("unknown type \"") + typeName + "\"").c_str());
+		return kUsage.Error(std::string("unknown type \"") + typeName + "\"");
 	size_t needed = valueFile != NULL ? 2 : 3;
 	if (arguments.size() < needed)
-		return UsageError("missing arguments");
+		return kUsage.Error("missing arguments");
 
 	const char* name = arguments[0];
 	std::string text;

@@ -11,8 +11,10 @@
 
 #include "AppRegistration.h"
 #include "AttributeValues.h"
+#include "ToolUsage.h"
 
-static const char kUsage[] =
+static const BPrivate::ToolUsage kUsage = {
+	"be-mime",
 	"usage: be-mime show TYPE\n"
 	"       be-mime list\n"
 	"       be-mime install TYPE\n"
@@ -20,14 +22,8 @@ static const char kUsage[] =
 	"show prints the type's descriptions, preferred application, supported types, icons\n"
 	"and the descriptions of its files' attributes; list prints every installed type;\n"
 	"install adds an empty type; register-app tells the database about an application\n"
-	"(signature, path, supported types, icons) from its executable's resources.\n";
-
-static int
-UsageError(const char* message)
-{
-	fprintf(stderr, "be-mime: %s\n%s", message, kUsage);
-	return 2;
-}
+	"(signature, path, supported types, icons) from its executable's resources.\n",
+};
 
 static int
 Failure(const char* what, status_t status)
@@ -170,20 +166,20 @@ main(int argc, char** argv)
 {
 	for (int i = 1; i < argc; i++) {
 		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-			fputs(kUsage, stdout);
+			fputs(kUsage.text, stdout);
 			return 0;
 		}
 	}
 	if (argc < 2)
-		return UsageError("missing command");
+		return kUsage.Error("missing command");
 	std::string command = argv[1];
 	int needed = command == "list" ? 2 : 3;
 	if (command != "list" && command != "show" && command != "install" &&
 		command != "register-app") {
-		return UsageError(("unknown command \"" + command + "\"").c_str());
+		return kUsage.Error("unknown command \"" + command + "\"");
 	}
 	if (argc != needed)
-		return UsageError(argc < needed ? "missing argument" : "too many arguments");
+		return kUsage.Error(argc < needed ? "missing argument" : "too many arguments");
 
 	if (command == "show")
 		return Show(argv[2]);

@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "AttributeValues.h"
+#include "ToolUsage.h"
 
-static const char kUsage[] =
+static const BPrivate::ToolUsage kUsage = {
+	"be-person",
 	"usage: be-person [--name NAME] [--nickname NICK] [--email ADDRESS]\n"
 	"                 [--connections CONNECTIONS] FILE\n"
 	"Makes FILE a People file (type application/x-person) and sets META:name,\n"
 	"META:nickname, META:email and IM:connections from the options given; other\n"
 	"attributes of an existing file are kept. CONNECTIONS is the IM framework's list,\n"
-	"e.g. \"jabber:ada@example.org;aim:ada\".\n";
+	"e.g. \"jabber:ada@example.org;aim:ada\".\n",
+};
 
 static const char kPersonType[] = "application/x-person";
 
@@ -34,13 +37,6 @@ static const Option kOptions[] = {
 	{"--connections", "IM:connections"},
 };
 
-static int
-UsageError(const char* message)
-{
-	fprintf(stderr, "be-person: %s\n%s", message, kUsage);
-	return 2;
-}
-
 int
 main(int argc, char** argv)
 {
@@ -48,7 +44,7 @@ main(int argc, char** argv)
 	const char* path = NULL;
 	for (int i = 1; i < argc; i++) {
 		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-			fputs(kUsage, stdout);
+			fputs(kUsage.text, stdout);
 			return 0;
 		}
 		const Option* option = NULL;
@@ -58,18 +54,18 @@ main(int argc, char** argv)
 		}
 		if (option != NULL) {
 			if (i + 1 >= argc)
-				return UsageError((std::string(option->option) + " needs a value").c_str());
+				return kUsage.Error(std::string(option->option) + " needs a value");
 			values.emplace_back(option->attribute, argv[++i]);
 		} else if (argv[i][0] == '-') {
-			return UsageError((std::string("unknown option ") + argv[i]).c_str());
+			return kUsage.Error(std::string("unknown option ") + argv[i]);
 		} else if (path != NULL) {
-			return UsageError("only one FILE");
+			return kUsage.Error("only one FILE");
 		} else {
 			path = argv[i];
 		}
 	}
 	if (path == NULL)
-		return UsageError("missing FILE");
+		return kUsage.Error("missing FILE");
 
 	BFile file(path, B_READ_WRITE | B_CREATE_FILE);
 	status_t status = file.InitCheck();

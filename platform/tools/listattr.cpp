@@ -4,25 +4,20 @@
 
 #include <inttypes.h>
 #include <stdio.h>
-#include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "AttributeValues.h"
+#include "ToolUsage.h"
 
-static const char kUsage[] =
+static const BPrivate::ToolUsage kUsage = {
+	"listattr",
 	"usage: listattr [-l] FILE...\n"
 	"Lists the attributes of each FILE, one a line: TYPE, SIZE in bytes and NAME; with -l\n"
 	"also the VALUE. With several files each list follows a line \"FILE:\". Links are\n"
-	"followed.\n";
-
-static int
-UsageError(const char* message)
-{
-	fprintf(stderr, "listattr: %s\n%s", message, kUsage);
-	return 2;
-}
+	"followed.\n",
+};
 
 static status_t
 List(const char* path, bool values)
@@ -41,11 +36,10 @@ List(const char* path, bool values)
 		printf("%-8s %8" PRId64 "  %s", BPrivate::AttributeTypeName(info.type).c_str(),
 			   (int64)info.size, name);
 		if (values) {
-			std::string data(info.size, '\0');
-			ssize_t read = node.ReadAttr(name, info.type, 0, data.data(), data.size());
-			if (read < 0)
-				return read;
-			data.resize(read);
+			std::string data;
+			status = BPrivate::ReadAttributeData(node, name, info, data);
+			if (status != B_OK)
+				return status;
 			printf("  %s", BPrivate::FormatAttributeValue(info.type, data).c_str());
 		}
 		printf("\n");
@@ -58,23 +52,11 @@ main(int argc, char** argv)
 {
 	bool values = false;
 	std::vector<const char*> files;
-	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-			fputs(kUsage, stdout);
-			return 0;
-		}
-		if (strcmp(argv[i], "-l") == 0 && files.empty())
-			values = true;
-		else if (strcmp(argv[i], "--") == 0) {
-			files.insert(files.end(), argv + i + 1, argv + argc);
-			break;
-		} else if (argv[i][0] == '-' && argv[i][1] != '\0' && files.empty())
-			return UsageError((std::string("unknown option ") + argv[i]).c_str());
-		else
-			files.push_back(argv[i]);
-	}
+	int exitStatus = kUsage.ReadOperands(argc, argv, "-l", &values, files);
+	if (exitStatus >= 0)
+		return exitStatus;
 	if (files.empty())
-		return UsageError("missing arguments");
+		return kUsage.Error("missing arguments");
 
 	int result = 0;
 	for (const char* path : files) {

@@ -3,42 +3,28 @@
 #include <Node.h>
 
 #include <stdio.h>
-#include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "AttributeValues.h"
+#include "ToolUsage.h"
 
-static const char kUsage[] = "usage: rmattr NAME FILE...\n"
-							 "Removes the attribute NAME from each FILE. Links are followed.\n";
-
-static int
-UsageError(const char* message)
-{
-	fprintf(stderr, "rmattr: %s\n%s", message, kUsage);
-	return 2;
-}
+static const BPrivate::ToolUsage kUsage = {
+	"rmattr",
+	"usage: rmattr NAME FILE...\n"
+	"Removes the attribute NAME from each FILE. Links are followed.\n",
+};
 
 int
 main(int argc, char** argv)
 {
 	std::vector<const char*> arguments;
-	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-			fputs(kUsage, stdout);
-			return 0;
-		}
-		if (strcmp(argv[i], "--") == 0) {
-			arguments.insert(arguments.end(), argv + i + 1, argv + argc);
-			break;
-		}
-		if (argv[i][0] == '-' && argv[i][1] != '\0' && arguments.empty())
-			return UsageError((std::string("unknown option ") + argv[i]).c_str());
-		arguments.push_back(argv[i]);
-	}
+	int exitStatus = kUsage.ReadOperands(argc, argv, NULL, NULL, arguments);
+	if (exitStatus >= 0)
+		return exitStatus;
 	if (arguments.size() < 2)
-		return UsageError("missing arguments");
+		return kUsage.Error("missing arguments");
 
 	const char* name = arguments[0];
 	int result = 0;
