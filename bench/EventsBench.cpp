@@ -2,92 +2,32 @@
 // them and posts each to two listening clients, which check that all came in order.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "BenchSupport.h"
+
+using bench::Program;
+using bench::ReadFile;
+using bench::Spawn;
+using bench::Wait;
 
 namespace {
 
 const int kEventsPerRound = 100000;
 
-std::string
-Program(const char* name)
-{
-	return std::string(BE_BIN_DIR) + "/" + name;
-}
-
-pid_t
-Spawn(const std::vector<std::string>& argv)
-{
-	std::vector<char*> args;
-	for (const std::string& arg : argv)
-		args.push_back(const_cast<char*>(arg.c_str()));
-	args.push_back(NULL);
-	pid_t pid;
-	if (posix_spawn(&pid, args[0], NULL, NULL, args.data(), environ) != 0)
-		throw std::runtime_error("cannot start " + argv[0]);
-	return pid;
-}
-
-int
-Wait(pid_t pid)
-{
-	int status;
-	waitpid(pid, &status, 0);
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string
-ReadFile(const std::string& path)
-{
-	std::ifstream file(path);
-	std::stringstream content;
-	content << file.rdbuf();
-	return content.str();
-}
-
-template <typename Condition>
-bool
-WaitFor(Condition condition, std::chrono::seconds timeout)
-{
-	auto deadline = std::chrono::steady_clock::now() + timeout;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return true;
-}
-
 // The server in a boot folder of its own, and the stream of events, for the whole run.
 class EventsRig
 {
 public:
-	EventsRig()
+	EventsRig() : fBoot("events")
 	{
-		std::string pattern =
-			std::filesystem::temp_directory_path().string() + "/bench-events-XXXXXX";
-		if (mkdtemp(pattern.data()) == NULL)
-			throw std::runtime_error("cannot make a boot folder");
-		fBoot = pattern;
-		setenv("BE_BOOT", fBoot.c_str(), 1);
-		setenv("BE_DISPLAY", "headless", 1);
-
-		fEvents = fBoot + "/events.jsonl";
+		fEvents = fBoot.Path() + "/events.jsonl";
 		std::ofstream stream(fEvents);
 		for (int i = 0; i < kEventsPerRound; i++) {
 			stream << "{\"what\": \"IMme\", \"fields\": ["
@@ -108,8 +48,6 @@ public:
 	{
 		kill(fServer, SIGTERM);
 		Wait(fServer);
-		std::error_code error;
-		std::filesystem::remove_all(fBoot, error);
 	}
 
 	// Two listeners that end when every event came; the time from posting to both ends.
@@ -119,14 +57,14 @@ public:
 		std::vector<std::string> outs;
 		for (int i = 0; i < 2; i++) {
 			std::string out =
-				fBoot + "/listener-" + std::to_string(round) + "-" + std::to_string(i);
+				fBoot.Path() + "/listener-" + std::to_string(round) + "-" + std::to_string(i);
 			outs.push_back(out);
 			listeners.push_back(Spawn({Program("parlora-test-listener"), "--out", out, "--expect",
 									   std::to_string(kEventsPerRound)}));
 		}
 		for (const std::string& out : outs) {
-			if (!WaitFor([&] { return ReadFile(out).find("listening\n") == 0; },
-						 std::chrono::seconds(20)))
+			if (!bench::WaitFor([&] { return ReadFile(out).find("listening\n") == 0; },
+								std::chrono::seconds(20)))
 				throw std::runtime_error("a listener did not start");
 		}
 
@@ -146,7 +84,7 @@ public:
 	}
 
 private:
-	std::string fBoot;
+	bench::BootFolder fBoot;
 	std::string fEvents;
 	pid_t fServer = -1;
 };

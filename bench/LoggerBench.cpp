@@ -5,12 +5,7 @@
 #include <Entry.h>
 #include <Message.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,60 +13,18 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "BenchSupport.h"
+
+using bench::Program;
+using bench::Spawn;
+using bench::Wait;
 
 namespace {
 
 const int kEventsPerRound = 50000;
 const int kContacts = 4;
-
-std::string
-Program(const char* name)
-{
-	return std::string(BE_BIN_DIR) + "/" + name;
-}
-
-pid_t
-Spawn(const std::vector<std::string>& argv, const char* output = NULL)
-{
-	std::vector<char*> args;
-	for (const std::string& arg : argv)
-		args.push_back(const_cast<char*>(arg.c_str()));
-	args.push_back(NULL);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	if (output != NULL)
-		posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-	pid_t pid;
-	if (posix_spawn(&pid, args[0], &actions, NULL, args.data(), environ) != 0)
-		throw std::runtime_error("cannot start " + argv[0]);
-	posix_spawn_file_actions_destroy(&actions);
-	return pid;
-}
-
-int
-RunToEnd(const std::vector<std::string>& argv, const char* output = NULL)
-{
-	int status;
-	waitpid(Spawn(argv, output), &status, 0);
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-template <typename Condition>
-bool
-WaitFor(Condition condition, std::chrono::seconds timeout)
-{
-	auto deadline = std::chrono::steady_clock::now() + timeout;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return true;
-}
 
 uintmax_t
 StoreSize(const std::string& root)
@@ -89,21 +42,14 @@ StoreSize(const std::string& root)
 class LoggerRig
 {
 public:
-	LoggerRig()
+	LoggerRig() : fBoot("logger")
 	{
-		std::string pattern =
-			std::filesystem::temp_directory_path().string() + "/bench-logger-XXXXXX";
-		if (mkdtemp(pattern.data()) == NULL)
-			throw std::runtime_error("cannot make a boot folder");
-		fBoot = pattern;
-		setenv("BE_BOOT", fBoot.c_str(), 1);
-		setenv("BE_DISPLAY", "headless", 1);
-		fStoreRoot = fBoot + "/home/Logs/IM/binlog";
+		fStoreRoot = fBoot.Path() + "/home/Logs/IM/binlog";
 
 		fServer = Spawn({Program("parlora-server")});
 		fLogger = Spawn({Program("quillet")});
-		if (!WaitFor([&] { return std::filesystem::is_directory(fStoreRoot); },
-					 std::chrono::seconds(20)))
+		if (!bench::WaitFor([&] { return std::filesystem::is_directory(fStoreRoot); },
+							std::chrono::seconds(20)))
 			throw std::runtime_error("quillet did not start");
 		MakeEvents();
 	}
@@ -112,19 +58,18 @@ public:
 	{
 		for (pid_t pid : {fLogger, fServer}) {
 			kill(pid, SIGTERM);
-			waitpid(pid, NULL, 0);
+			Wait(pid);
 		}
-		std::error_code error;
-		std::filesystem::remove_all(fBoot, error);
 	}
 
 	// One round: every event posted and written; false when the records never all landed.
 	bool PostRound()
 	{
 		uintmax_t target = StoreSize(fStoreRoot) + fRoundBytes;
-		if (RunToEnd({Program("parlora-post"), "--from", fEvents}) != 0)
+		if (Wait(Spawn({Program("parlora-post"), "--from", fEvents})) != 0)
 			return false;
-		return WaitFor([&] { return StoreSize(fStoreRoot) >= target; }, std::chrono::seconds(120));
+		return bench::WaitFor([&] { return StoreSize(fStoreRoot) >= target; },
+							  std::chrono::seconds(120));
 	}
 
 	pid_t Logger() const { return fLogger; }
@@ -132,7 +77,7 @@ public:
 private:
 	void MakeEvents()
 	{
-		std::string people = fBoot + "/home/people";
+		std::string people = fBoot.Path() + "/home/people";
 		std::filesystem::create_directories(people);
 		std::vector<entry_ref> contacts(kContacts);
 		for (int i = 0; i < kContacts; i++) {
@@ -156,10 +101,10 @@ private:
 			event.AddInt32("time_t", 0);
 			fRoundBytes += event.FlattenedSize();
 		}
-		std::string flatFile = fBoot + "/events.msg";
+		std::string flatFile = fBoot.Path() + "/events.msg";
 		std::ofstream(flatFile, std::ios::binary) << flattened;
-		std::string json = fBoot + "/events.json";
-		if (RunToEnd({Program("be-msg"), "--json", flatFile}, json.c_str()) != 0)
+		std::string json = fBoot.Path() + "/events.json";
+		if (Wait(Spawn({Program("be-msg"), "--json", flatFile}, json.c_str())) != 0)
 			throw std::runtime_error("be-msg could not write the event stream");
 
 		// The host finds a People file again by its folder's path, which the stream form
@@ -174,11 +119,11 @@ private:
 				 at = stream.find(leaf, at + withFolder.size()))
 				stream.replace(at, leaf.size(), withFolder);
 		}
-		fEvents = fBoot + "/events.jsonl";
+		fEvents = fBoot.Path() + "/events.jsonl";
 		std::ofstream(fEvents) << stream;
 	}
 
-	std::string fBoot;
+	bench::BootFolder fBoot;
 	std::string fStoreRoot;
 	std::string fEvents;
 	uintmax_t fRoundBytes = 0;

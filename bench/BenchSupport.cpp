@@ -1,0 +1,78 @@
+// The benchmarks' boot folder and programs.
+#include "BenchSupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace bench {
+
+std::string
+Program(const char* name)
+{
+	return std::string(BE_BIN_DIR) + "/" + name;
+}
+
+pid_t
+Spawn(const std::vector<std::string>& argv, const char* output)
+{
+	std::vector<char*> args;
+	for (const std::string& arg : argv)
+		args.push_back(const_cast<char*>(arg.c_str()));
+	args.push_back(NULL);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	if (output != NULL)
+		posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	pid_t pid;
+	int error = posix_spawn(&pid, args[0], &actions, NULL, args.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	if (error != 0)
+		throw std::runtime_error("cannot start " + argv[0]);
+	return pid;
+}
+
+int
+Wait(pid_t pid)
+{
+	int status;
+	if (waitpid(pid, &status, 0) < 0)
+		return -1;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string
+ReadFile(const std::string& path)
+{
+	std::ifstream file(path);
+	std::stringstream content;
+	content << file.rdbuf();
+	return content.str();
+}
+
+BootFolder::BootFolder(const char* name)
+{
+	std::string pattern =
+		std::filesystem::temp_directory_path().string() + "/bench-" + name + "-XXXXXX";
+	if (mkdtemp(pattern.data()) == NULL)
+		throw std::runtime_error("cannot make a boot folder");
+	fPath = pattern;
+	setenv("BE_BOOT", fPath.c_str(), 1);
+	setenv("BE_DISPLAY", "headless", 1);
+}
+
+BootFolder::~BootFolder()
+{
+	std::error_code error;
+	std::filesystem::remove_all(fPath, error);
+}
+
+} // namespace bench

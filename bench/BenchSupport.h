@@ -1,0 +1,58 @@
+// What the benchmarks that run the programs share: a boot folder of their own, and
+// starting and waiting for the programs.
+#ifndef _BENCH_SUPPORT_H
+#define _BENCH_SUPPORT_H
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bench {
+
+// The path of a program of this build.
+std::string Program(const char* name);
+
+// Starts a program, its standard output into the file OUTPUT when given; throws when it
+// cannot be started.
+pid_t Spawn(const std::vector<std::string>& argv, const char* output = NULL);
+// The exit status of the process once it ended; -1 when it did not exit by itself.
+int Wait(pid_t pid);
+
+std::string ReadFile(const std::string& path);
+
+// True once the condition holds, false when the timeout passed first.
+template <typename Condition>
+bool
+WaitFor(Condition condition, std::chrono::seconds timeout)
+{
+	auto deadline = std::chrono::steady_clock::now() + timeout;
+	while (!condition()) {
+		if (std::chrono::steady_clock::now() > deadline)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return true;
+}
+
+// A fresh boot folder, the BE_BOOT of this process and the programs it starts (with the
+// headless display), removed with everything in it at the end.
+class BootFolder
+{
+public:
+	explicit BootFolder(const char* name);
+	~BootFolder();
+	BootFolder(const BootFolder&) = delete;
+	BootFolder& operator=(const BootFolder&) = delete;
+
+	const std::string& Path() const { return fPath; }
+
+private:
+	std::string fPath;
+};
+
+} // namespace bench
+
+#endif // _BENCH_SUPPORT_H
