@@ -14,7 +14,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
+
+#include "BenchSupport.h"
 
 namespace {
 
@@ -28,6 +31,19 @@ TypicalMessage()
 	message.AddInt32("index", 0);
 	message.AddString("contact", "alice@example.org");
 	return message;
+}
+
+// Sends the message in batches of a thousand while the benchmark runs; how many it sent.
+int64
+SendBatches(benchmark::State& state, BMessenger& target, BMessage& message)
+{
+	int64 sent = 0;
+	for (auto _ : state) {
+		for (int i = 0; i < 1000; i++)
+			target.SendMessage(&message);
+		sent += 1000;
+	}
+	return sent;
 }
 
 class Counter : public BLooper
@@ -49,12 +65,7 @@ BM_LooperToLooper(benchmark::State& state)
 	counter->Run();
 	BMessenger target(counter);
 	BMessage message = TypicalMessage();
-	int64 sent = 0;
-	for (auto _ : state) {
-		for (int i = 0; i < 1000; i++)
-			target.SendMessage(&message);
-		sent += 1000;
-	}
+	int64 sent = SendBatches(state, target, message);
 	while (counter->fCount.load() < sent)
 		snooze(100);
 	state.SetItemsProcessed(sent);
@@ -101,12 +112,7 @@ BM_ProcessToProcess(benchmark::State& state)
 		return;
 	}
 	BMessage message = TypicalMessage();
-	int64 sent = 0;
-	for (auto _ : state) {
-		for (int i = 0; i < 1000; i++)
-			target.SendMessage(&message);
-		sent += 1000;
-	}
+	int64 sent = SendBatches(state, target, message);
 	// Counted only once the peer has them all.
 	BMessage reply;
 	target.SendMessage('DONE', &reply);
@@ -129,11 +135,9 @@ main(int argc, char** argv)
 		return 0;
 	}
 	// Never the user's own boot folder.
-	if (getenv("BE_BOOT") == NULL) {
-		char folder[] = "/tmp/be-bench-XXXXXX";
-		if (mkdtemp(folder) != NULL)
-			setenv("BE_BOOT", folder, 1);
-	}
+	std::unique_ptr<bench::BootFolder> boot;
+	if (getenv("BE_BOOT") == NULL)
+		boot = std::make_unique<bench::BootFolder>("messaging");
 	char self[4096];
 	ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
 	sSelf = length > 0 ? std::string(self, length) : argv[0];
