@@ -16,24 +16,11 @@
 #include "PngFile.h"
 #include "TestSupport.h"
 
+using test::Lines;
+
 namespace {
 
 const char* const kSignature = "application/x-vnd.be-test-window";
-
-std::vector<std::string>
-Lines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	size_t start = 0;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		if (end == std::string::npos)
-			end = text.size();
-		lines.push_back(text.substr(start, end - start));
-		start = end + 1;
-	}
-	return lines;
-}
 
 test::RunResult
 Inspect(const std::vector<std::string>& args)

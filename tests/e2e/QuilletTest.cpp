@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "IMEvents.h"
+#include "MessageSupport.h"
 #include "ParloraUtilities.h"
 #include "ServerLink.h"
 #include "TestSupport.h"
@@ -28,42 +28,8 @@ namespace {
 
 const char* kSignature = "application/x-vnd.Quendra.quillet";
 
-std::vector<std::string>
-Lines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream stream(text);
-	for (std::string line; std::getline(stream, line);)
-		lines.push_back(line);
-	return lines;
-}
-
-std::string
-Flattened(const BMessage& message)
-{
-	std::string bytes(message.FlattenedSize(), '\0');
-	EXPECT_EQ(message.Flatten(bytes.data(), bytes.size()), B_OK);
-	return bytes;
-}
-
-// The records of a day file, read as a reader does; `clean` when the reads ended exactly
-// at the end of the file.
-std::vector<BMessage>
-ReadRecords(const std::string& path, bool* clean = NULL)
-{
-	std::vector<BMessage> records;
-	BFile file(path.c_str(), B_READ_ONLY);
-	if (file.InitCheck() != B_OK)
-		return records;
-	BMessage record;
-	while (record.Unflatten(&file) == B_OK)
-		records.push_back(record);
-	off_t size = 0;
-	file.GetSize(&size);
-	if (clean != NULL)
-		*clean = file.Position() == size;
-	return records;
-}
+using test::Flattened;
+using test::Lines;
 
 class QuilletTest : public testing::Test
 {
@@ -135,7 +101,7 @@ protected:
 	{
 		size_t count = 0;
 		for (const std::string& file : DayFiles(person))
-			count += ReadRecords(file).size();
+			count += test::ReadMessages(file).size();
 		return count;
 	}
 
@@ -227,7 +193,7 @@ TEST_F(QuilletTest, ThreeEventsReadBackAsPosted)
 	std::vector<std::string> files = DayFiles(ann);
 	ASSERT_EQ(files.size(), 1u);
 	bool clean = false;
-	std::vector<BMessage> records = ReadRecords(files[0], &clean);
+	std::vector<BMessage> records = test::ReadMessages(files[0], &clean);
 	ASSERT_EQ(records.size(), 3u);
 	EXPECT_TRUE(clean);
 
@@ -271,7 +237,7 @@ TEST_F(QuilletTest, LogsOnlyEventsOfTheThreeKindsWithAContact)
 	EXPECT_TRUE(DayFiles(ann).empty());
 	entry_ref annRef = Ref(ann);
 	EXPECT_EQ(ReadAttribute(BNode(&annRef), "IM:binarylog", NULL), nullptr);
-	std::vector<BMessage> records = ReadRecords(DayFiles(bob)[0]);
+	std::vector<BMessage> records = test::ReadMessages(DayFiles(bob)[0]);
 	ASSERT_EQ(records.size(), 1u);
 	EXPECT_EQ(records[0].what, (uint32)kIMEventNewc);
 	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fStoreRoot),
@@ -340,7 +306,7 @@ TEST_F(QuilletTest, KilledDuringABurstLeavesNoTornRecord)
 	for (const std::string& person : people) {
 		for (const std::string& file : DayFiles(person)) {
 			bool clean = false;
-			total += ReadRecords(file, &clean).size();
+			total += test::ReadMessages(file, &clean).size();
 			EXPECT_TRUE(clean) << file << " ends in a torn record";
 		}
 	}

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <Entry.h>
-#include <File.h>
 #include <Message.h>
 #include <Node.h>
 #include <String.h>
@@ -26,8 +25,11 @@
 
 #include "IMEvents.h"
 #include "LogStore.h"
+#include "MessageSupport.h"
 #include "ParloraUtilities.h"
 #include "TestSupport.h"
+
+using test::Flattened;
 
 namespace {
 
@@ -51,14 +53,6 @@ SetClock(time_t first, time_t second)
 	sClockTimes[0] = first;
 	sClockTimes[1] = second;
 	sClockReadings = 0;
-}
-
-std::string
-Flattened(const BMessage& message)
-{
-	std::string bytes(message.FlattenedSize(), '\0');
-	EXPECT_EQ(message.Flatten(bytes.data(), bytes.size()), B_OK);
-	return bytes;
 }
 
 std::string
@@ -88,24 +82,6 @@ Mode(const std::string& path)
 	if (stat(path.c_str(), &info) != 0)
 		return 0;
 	return info.st_mode & 07777;
-}
-
-// Every record of a day file, read as a reader does; `clean` tells whether the reads ended
-// exactly at the end of the file.
-std::vector<BMessage>
-ReadRecords(const std::string& path, bool* clean = NULL)
-{
-	std::vector<BMessage> records;
-	BFile file(path.c_str(), B_READ_ONLY);
-	EXPECT_EQ(file.InitCheck(), B_OK) << path;
-	BMessage record;
-	while (record.Unflatten(&file) == B_OK)
-		records.push_back(record);
-	off_t size = 0;
-	file.GetSize(&size);
-	if (clean != NULL)
-		*clean = file.Position() == size;
-	return records;
 }
 
 class LogStoreTest : public testing::Test
@@ -217,7 +193,7 @@ TEST_F(LogStoreTest, LaterEventsFollowInTheSameFile)
 	EXPECT_EQ(StoredName(fAnn), name);
 	EXPECT_EQ(FolderEntries(fRoot + name).size(), 1u);
 	bool clean = false;
-	std::vector<BMessage> records = ReadRecords(DayFile(name), &clean);
+	std::vector<BMessage> records = test::ReadMessages(DayFile(name), &clean);
 	ASSERT_EQ(records.size(), 3u);
 	EXPECT_TRUE(clean);
 	EXPECT_EQ(Flattened(records[0]), Flattened(first));
@@ -236,7 +212,7 @@ TEST_F(LogStoreTest, StoredNameWithAndWithoutNulNamesTheSameFolder)
 		Append(Event(fAnn, kIMMessageReceived), fAnn);
 	}
 	EXPECT_EQ(FolderEntries(fRoot), std::vector<std::string>{"contact_7"});
-	EXPECT_EQ(ReadRecords(DayFile("contact_7")).size(), 3u);
+	EXPECT_EQ(test::ReadMessages(DayFile("contact_7")).size(), 3u);
 }
 
 TEST_F(LogStoreTest, NameLeadingOutOfTheStoreLogsNothing)
@@ -269,7 +245,7 @@ TEST_F(LogStoreTest, ExistingCandidateFolderIsPassedOver)
 	std::string name = StoredName(fAnn);
 	EXPECT_EQ(name, "1718000000_" + std::to_string(next));
 	EXPECT_TRUE(FolderEntries(fRoot + takenName).empty());
-	EXPECT_EQ(ReadRecords(DayFile(name)).size(), 1u);
+	EXPECT_EQ(test::ReadMessages(DayFile(name)).size(), 1u);
 }
 
 TEST_F(LogStoreTest, RemovedStoreRootIsMadeAgain)
@@ -284,8 +260,8 @@ TEST_F(LogStoreTest, RemovedStoreRootIsMadeAgain)
 
 	EXPECT_EQ(Mode(fRoot), 0700u);
 	EXPECT_EQ(StoredName(fAnn), annFolder);
-	EXPECT_EQ(ReadRecords(DayFile(annFolder)).size(), 1u);
-	EXPECT_EQ(ReadRecords(DayFile(StoredName(bob))).size(), 1u);
+	EXPECT_EQ(test::ReadMessages(DayFile(annFolder)).size(), 1u);
+	EXPECT_EQ(test::ReadMessages(DayFile(StoredName(bob))).size(), 1u);
 }
 
 // The People file is gone, so the name cannot be recorded: this event is still logged, and
@@ -301,7 +277,7 @@ TEST_F(LogStoreTest, NameThatCannotBeRecordedStillServesTheEvent)
 	std::vector<std::string> folders = FolderEntries(fRoot);
 	ASSERT_EQ(folders.size(), 2u);
 	for (const std::string& folder : folders)
-		EXPECT_EQ(ReadRecords(DayFile(folder)).size(), 1u);
+		EXPECT_EQ(test::ReadMessages(DayFile(folder)).size(), 1u);
 }
 
 // The two clock readings fall on either side of local midnight: the record stands in the
@@ -336,7 +312,7 @@ TEST_F(LogStoreTest, RecordWrittenAcrossLocalMidnight)
 
 	EXPECT_EQ(nextDay, "20240310.binlog");
 	EXPECT_EQ(FolderEntries(fRoot + name), std::vector<std::string>{"20240309.binlog"});
-	std::vector<BMessage> records = ReadRecords(dayFile);
+	std::vector<BMessage> records = test::ReadMessages(dayFile);
 	ASSERT_EQ(records.size(), 1u);
 	int32 recordTime = 0;
 	EXPECT_EQ(records[0].FindInt32(kIMTimeField, &recordTime), B_OK);
@@ -365,7 +341,7 @@ TEST_F(LogStoreTest, ShortWriteLeavesNoTornRecord)
 	EXPECT_EQ((off_t)test::ReadFile(dayFile).size(), sizeBefore);
 	BMessage third = Append(Event(fAnn, kIMMessageSent, "third"), fAnn);
 	bool clean = false;
-	std::vector<BMessage> records = ReadRecords(dayFile, &clean);
+	std::vector<BMessage> records = test::ReadMessages(dayFile, &clean);
 	EXPECT_TRUE(clean);
 	ASSERT_EQ(records.size(), 2u);
 	EXPECT_EQ(Flattened(records[0]), Flattened(first));
@@ -393,7 +369,7 @@ TEST_F(LogStoreTest, FullDiskLeavesNoTornRecord)
 		written.push_back(Flattened(Append(Event(fAnn, kIMMessageReceived, text.c_str()), fAnn)));
 
 	bool clean = false;
-	std::vector<BMessage> records = ReadRecords(DayFile("full"), &clean);
+	std::vector<BMessage> records = test::ReadMessages(DayFile("full"), &clean);
 	std::string content = test::ReadFile(DayFile("full"));
 
 	// Some records fit, the rest were refused whole.

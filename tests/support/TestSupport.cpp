@@ -185,6 +185,16 @@ ReadFile(const std::string& path)
 	return content.str();
 }
 
+std::vector<std::string>
+Lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line);)
+		lines.push_back(line);
+	return lines;
+}
+
 void
 WriteFile(const std::string& path, const std::string& content)
 {

@@ -39,6 +39,8 @@ int Spawn(const std::vector<std::string>& argv);
 void Stop(int pid);
 
 std::string ReadFile(const std::string& path);
+// The lines of a text, without their line ends; a last line may lack one.
+std::vector<std::string> Lines(const std::string& text);
 void WriteFile(const std::string& path, const std::string& content);
 
 } // namespace test

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "MessageSupport.h"
 #include "TestSupport.h"
+
+using test::Flattened;
+using test::Lines;
 
 namespace {
 
@@ -15,24 +19,6 @@ std::string
 FixturePath(const char* name)
 {
 	return std::string(BE_FIXTURES_DIR) + "/flattened/" + name;
-}
-
-std::string
-Flattened(const BMessage& message)
-{
-	std::string bytes(message.FlattenedSize(), '\0');
-	EXPECT_EQ(message.Flatten(bytes.data(), bytes.size()), B_OK);
-	return bytes;
-}
-
-std::vector<std::string>
-Lines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	size_t start = 0;
-	for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-		lines.push_back(text.substr(start, end - start));
-	return lines;
 }
 
 TEST(BeMsg, ReadsThePlatformsFilesWhole)
