@@ -120,11 +120,12 @@ TEST_F(DeliveryTest, KilledListenerDoesNotStopTheOthers)
 {
 	int doomed = StartListener("doomed");
 	StartListener("survivor");
-	PostNumbered(0);
+	std::vector<std::string> expected = {"listening", PostNumbered(0)};
+	// Both have the first event before one dies, so what follows is all the survivor gets.
 	ASSERT_TRUE(WaitForLines("doomed", 2));
+	ASSERT_TRUE(WaitForLines("survivor", 2));
 	kill(doomed, SIGKILL);
 
-	std::vector<std::string> expected = Lines("survivor");
 	for (int i = 1; i <= 20; i++)
 		expected.push_back(PostNumbered(i));
 	ASSERT_TRUE(WaitForLines("survivor", expected.size()));
