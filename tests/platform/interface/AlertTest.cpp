@@ -14,23 +14,14 @@
 #include <atomic>
 #include <thread>
 
-#include "display/Display.h"
 #include "TestSupport.h"
+#include "WindowSupport.h"
 
 using BPrivate::Display;
 using BPrivate::DisplayEvent;
+using test::HandleOf;
 
 namespace {
-
-int32
-HandleOf(const char* title)
-{
-	for (const auto& info : Display::Default().Windows()) {
-		if (info.title == title)
-			return info.handle;
-	}
-	return -1;
-}
 
 uint32
 Pixel(const BPrivate::DisplayImage& image, int32 x, int32 y)
@@ -42,15 +33,6 @@ uint32
 Packed(rgb_color color)
 {
 	return (uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue;
-}
-
-void
-Press(const char* title, const char* bytes)
-{
-	DisplayEvent event;
-	event.kind = DisplayEvent::kKeyDown;
-	event.bytes = bytes;
-	Display::Default().Deliver(HandleOf(title), event);
 }
 
 // Keeps the "which" of the message that an alert's invoker sends.
@@ -66,17 +48,8 @@ public:
 	std::atomic<int32> fWhich{-1};
 };
 
-class AppEnvironment : public testing::Environment
-{
-public:
-	void SetUp() override { fApp = new BApplication("application/x-vnd.be-alert-test"); }
-	void TearDown() override { delete fApp; }
-
-private:
-	BApplication* fApp = NULL;
-};
-
-testing::Environment* const sApp = testing::AddGlobalTestEnvironment(new AppEnvironment);
+testing::Environment* const sApp =
+	testing::AddGlobalTestEnvironment(new test::AppEnvironment("application/x-vnd.be-alert-test"));
 
 } // namespace
 
@@ -168,7 +141,7 @@ TEST(AlertTest, KeysClickTheDefaultButtonOrTheirShortcut)
 		EXPECT_EQ(0, alert->Shortcut(2));
 		EXPECT_EQ(B_OK, alert->Go(new BInvoker(new BMessage('done'), receiver)));
 		for (const char* key = c.keys; *key != '\0'; key++)
-			Press("keys", std::string(1, *key).c_str());
+			Display::Default().Deliver(HandleOf("keys"), test::Key(std::string(1, *key).c_str()));
 		ASSERT_TRUE(test::WaitFor([&] { return receiver->fWhich != -1; }));
 		EXPECT_EQ(c.which, receiver->fWhich);
 		ASSERT_TRUE(test::WaitFor([&] { return HandleOf("keys") == -1; }));
@@ -187,23 +160,12 @@ TEST(AlertTest, GoWaitsForTheClickedButtonAndTheAlertDeletesItself)
 		first = alert->ButtonAt(0)->Frame().LeftTop() + BPoint(10, 5);
 		result = alert->Go();
 	});
-	ASSERT_TRUE(test::WaitFor([&] {
-		for (const auto& info : Display::Default().Windows()) {
-			if (info.title == "waiting" && info.shown)
-				return true;
-		}
-		return false;
-	}));
+	ASSERT_TRUE(test::WaitFor([] { return test::DisplayShows("waiting"); }));
 	EXPECT_EQ(-100, result);
-	DisplayEvent event;
-	event.x = first.x;
-	event.y = first.y;
-	event.buttons = 1;
-	event.kind = DisplayEvent::kMouseDown;
-	Display::Default().Deliver(HandleOf("waiting"), event);
-	event.kind = DisplayEvent::kMouseUp;
-	event.buttons = 0;
-	Display::Default().Deliver(HandleOf("waiting"), event);
+	Display::Default().Deliver(HandleOf("waiting"),
+							   test::Mouse(DisplayEvent::kMouseDown, first.x, first.y));
+	Display::Default().Deliver(HandleOf("waiting"),
+							   test::Mouse(DisplayEvent::kMouseUp, first.x, first.y));
 	waiter.join();
 	EXPECT_EQ(0, result);
 	EXPECT_EQ(-1, HandleOf("waiting"));

@@ -17,8 +17,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "display/Display.h"
 #include "TestSupport.h"
+#include "WindowSupport.h"
 
 using BPrivate::Display;
 using BPrivate::DisplayEvent;
@@ -55,39 +55,8 @@ private:
 	std::atomic<int32> fCount{0};
 };
 
-int32
-HandleOf(const char* title)
-{
-	for (const auto& info : Display::Default().Windows()) {
-		if (info.title == title)
-			return info.handle;
-	}
-	return -1;
-}
-
-void
-Deliver(const char* title, DisplayEvent::Kind kind, float x, float y, const char* bytes = "")
-{
-	DisplayEvent event;
-	event.kind = kind;
-	event.x = x;
-	event.y = y;
-	event.buttons = kind == DisplayEvent::kMouseDown ? 1 : 0;
-	event.bytes = bytes;
-	Display::Default().Deliver(HandleOf(title), event);
-}
-
-class AppEnvironment : public testing::Environment
-{
-public:
-	void SetUp() override { fApp = new BApplication("application/x-vnd.be-controls-test"); }
-	void TearDown() override { delete fApp; }
-
-private:
-	BApplication* fApp = NULL;
-};
-
-testing::Environment* const sApp = testing::AddGlobalTestEnvironment(new AppEnvironment);
+testing::Environment* const sApp = testing::AddGlobalTestEnvironment(
+	new test::AppEnvironment("application/x-vnd.be-controls-test"));
 
 } // namespace
 
@@ -117,12 +86,14 @@ TEST(ControlsTest, ButtonInvokesOnAReleaseInsideOrOnEnterAndSpace)
 		window->AddChild(button);
 		button->MakeFocus(true);
 		window->Show();
+		Display& display = Display::Default();
+		int32 handle = test::HandleOf("buttons");
 		if (c.key == NULL) {
-			Deliver("buttons", DisplayEvent::kMouseDown, 50, 20);
-			Deliver("buttons", DisplayEvent::kMouseMoved, c.releaseX, 20);
-			Deliver("buttons", DisplayEvent::kMouseUp, c.releaseX, 20);
+			display.Deliver(handle, test::Mouse(DisplayEvent::kMouseDown, 50, 20));
+			display.Deliver(handle, test::Mouse(DisplayEvent::kMouseMoved, c.releaseX, 20));
+			display.Deliver(handle, test::Mouse(DisplayEvent::kMouseUp, c.releaseX, 20));
 		} else
-			Deliver("buttons", DisplayEvent::kKeyDown, 0, 0, c.key);
+			display.Deliver(handle, test::Key(c.key));
 		// The window has handled the input once its queue is empty and the button is up.
 		ASSERT_TRUE(test::WaitFor([&] {
 			window->Lock();

@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "display/Display.h"
 #include "TestSupport.h"
+#include "WindowSupport.h"
 
 using BPrivate::Display;
 using BPrivate::DisplayEvent;
+using test::DisplayShows;
+using test::HandleOf;
+using test::Key;
+using test::Mouse;
 
 namespace {
 
@@ -130,46 +134,6 @@ private:
 	Log& fLog;
 };
 
-int32
-HandleOf(const char* title)
-{
-	for (const auto& info : Display::Default().Windows()) {
-		if (info.title == title)
-			return info.handle;
-	}
-	return -1;
-}
-
-bool
-DisplayShows(const char* title)
-{
-	for (const auto& info : Display::Default().Windows()) {
-		if (info.title == title)
-			return info.shown;
-	}
-	return false;
-}
-
-DisplayEvent
-Mouse(DisplayEvent::Kind kind, float x, float y)
-{
-	DisplayEvent event;
-	event.kind = kind;
-	event.x = x;
-	event.y = y;
-	event.buttons = kind == DisplayEvent::kMouseUp ? 0 : 1;
-	return event;
-}
-
-DisplayEvent
-Key(const char* bytes)
-{
-	DisplayEvent event;
-	event.kind = DisplayEvent::kKeyDown;
-	event.bytes = bytes;
-	return event;
-}
-
 void
 Quit(BWindow* window)
 {
@@ -177,17 +141,8 @@ Quit(BWindow* window)
 		window->Quit();
 }
 
-class AppEnvironment : public testing::Environment
-{
-public:
-	void SetUp() override { fApp = new BApplication("application/x-vnd.be-window-test"); }
-	void TearDown() override { delete fApp; }
-
-private:
-	BApplication* fApp = NULL;
-};
-
-testing::Environment* const sApp = testing::AddGlobalTestEnvironment(new AppEnvironment);
+testing::Environment* const sApp =
+	testing::AddGlobalTestEnvironment(new test::AppEnvironment("application/x-vnd.be-window-test"));
 
 } // namespace
 
