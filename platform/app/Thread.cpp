@@ -209,20 +209,24 @@ current_team()
 	return sCurrentTeam;
 }
 
+static bigtime_t
+Microseconds(clockid_t clock)
+{
+	timespec now;
+	clock_gettime(clock, &now);
+	return (bigtime_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+}
+
 bigtime_t
 system_time()
 {
-	timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return (bigtime_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+	return Microseconds(CLOCK_MONOTONIC);
 }
 
 bigtime_t
 real_time_clock_usecs()
 {
-	timespec now;
-	clock_gettime(CLOCK_REALTIME, &now);
-	return (bigtime_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+	return Microseconds(CLOCK_REALTIME);
 }
 
 status_t

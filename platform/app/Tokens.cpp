@@ -40,6 +40,17 @@ TheRegistry()
 	return *registry;
 }
 
+// Handlers and reply slots draw from one count, which never gives 0 or less. Called with
+// the lock held.
+int32
+TakeToken(Registry& registry)
+{
+	int32 token = registry.nextToken++;
+	if (registry.nextToken <= 0)
+		registry.nextToken = 1;
+	return token;
+}
+
 } // namespace
 
 int32
@@ -47,9 +58,7 @@ RegisterHandler(BHandler* handler)
 {
 	Registry& registry = TheRegistry();
 	std::lock_guard<std::mutex> locker(registry.lock);
-	int32 token = registry.nextToken++;
-	if (registry.nextToken <= 0)
-		registry.nextToken = 1;
+	int32 token = TakeToken(registry);
 	registry.handlers[token] = HandlerEntry{handler, NULL};
 	return token;
 }
@@ -158,7 +167,7 @@ NewReplySlot()
 	{
 		Registry& registry = TheRegistry();
 		std::lock_guard<std::mutex> locker(registry.lock);
-		port = registry.nextToken++;
+		port = TakeToken(registry);
 	}
 	auto state = std::make_shared<LooperState>(nullptr, port, B_LOOPER_PORT_DEFAULT_CAPACITY);
 	RegisterPort(state);
