@@ -8,6 +8,7 @@
 
 class BBitmap;
 class BMessage;
+class BNode;
 struct entry_ref;
 
 enum icon_size {
@@ -86,6 +87,10 @@ public:
 	static status_t GetInstalledTypes(const char* supertype, BMessage* types);
 
 private:
+	// The MIME database's folder, for a type that is set up.
+	status_t DatabaseFolder(std::string& folder) const;
+	// The node of this type in the database.
+	status_t OpenTypeNode(BNode& node) const;
 	status_t ReadAttribute(const char* name, type_code type, std::string& value) const;
 	status_t WriteAttribute(const char* name, type_code type, const void* data, size_t length);
 	status_t RemoveAttribute(const char* name);

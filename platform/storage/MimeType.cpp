@@ -64,6 +64,14 @@ IsIconSize(icon_size which)
 	return which == B_MINI_ICON || which == B_LARGE_ICON;
 }
 
+// An icon's bitmap: colour-mapped, square, of the size.
+bool
+IsIconBitmap(const BBitmap* icon, icon_size which)
+{
+	return icon->InitCheck() == B_OK && icon->ColorSpace() == B_CMAP8 && IsIconSize(which) &&
+		   icon->BitsLength() == (int32)which * which;
+}
+
 // The name a type node was installed with, case kept; else the node's own name.
 std::string
 InstalledName(const std::string& hostPath, const std::string& fallback)
@@ -207,10 +215,8 @@ BMimeType::operator==(const char* type) const
 status_t
 BMimeType::Install()
 {
-	if (fStatus != B_OK)
-		return fStatus;
 	std::string folder;
-	status_t status = BPrivate::MimeDatabaseFolder(folder);
+	status_t status = DatabaseFolder(folder);
 	if (status != B_OK)
 		return status;
 	return BPrivate::InstallMimeType(folder, fType.c_str());
@@ -219,10 +225,8 @@ BMimeType::Install()
 status_t
 BMimeType::Delete()
 {
-	if (fStatus != B_OK)
-		return fStatus;
 	std::string folder;
-	status_t status = BPrivate::MimeDatabaseFolder(folder);
+	status_t status = DatabaseFolder(folder);
 	if (status != B_OK)
 		return status;
 	std::string path = BPrivate::MimeTypeNodePath(folder, fType.c_str());
@@ -236,10 +240,8 @@ BMimeType::Delete()
 bool
 BMimeType::IsInstalled() const
 {
-	if (fStatus != B_OK)
-		return false;
 	std::string folder;
-	if (BPrivate::MimeDatabaseFolder(folder) != B_OK)
+	if (DatabaseFolder(folder) != B_OK)
 		return false;
 	std::string path = BPrivate::MimeTypeNodePath(folder, fType.c_str());
 	struct stat info;
@@ -247,16 +249,28 @@ BMimeType::IsInstalled() const
 }
 
 status_t
-BMimeType::ReadAttribute(const char* name, type_code type, std::string& value) const
+BMimeType::DatabaseFolder(std::string& folder) const
 {
 	if (fStatus != B_OK)
 		return fStatus;
+	return BPrivate::MimeDatabaseFolder(folder);
+}
+
+status_t
+BMimeType::OpenTypeNode(BNode& node) const
+{
 	std::string folder;
-	status_t status = BPrivate::MimeDatabaseFolder(folder);
+	status_t status = DatabaseFolder(folder);
 	if (status != B_OK)
 		return status;
+	return BPrivate::OpenHostNode(BPrivate::MimeTypeNodePath(folder, fType.c_str()), node);
+}
+
+status_t
+BMimeType::ReadAttribute(const char* name, type_code type, std::string& value) const
+{
 	BNode node;
-	status = BPrivate::OpenHostNode(BPrivate::MimeTypeNodePath(folder, fType.c_str()), node);
+	status_t status = OpenTypeNode(node);
 	if (status != B_OK)
 		return status;
 	attr_info info;
@@ -276,10 +290,8 @@ BMimeType::ReadAttribute(const char* name, type_code type, std::string& value) c
 status_t
 BMimeType::WriteAttribute(const char* name, type_code type, const void* data, size_t length)
 {
-	if (fStatus != B_OK)
-		return fStatus;
 	std::string folder;
-	status_t status = BPrivate::MimeDatabaseFolder(folder);
+	status_t status = DatabaseFolder(folder);
 	if (status != B_OK)
 		return status;
 	bool madeType = false;
@@ -289,7 +301,7 @@ BMimeType::WriteAttribute(const char* name, type_code type, const void* data, si
 		return status;
 
 	BNode node;
-	status = BPrivate::OpenHostNode(BPrivate::MimeTypeNodePath(folder, fType.c_str()), node);
+	status = OpenTypeNode(node);
 	if (status == B_OK) {
 		ssize_t written = node.WriteAttr(name, type, 0, data, length);
 		status = written < 0 ? (status_t)written : B_OK;
@@ -303,14 +315,8 @@ BMimeType::WriteAttribute(const char* name, type_code type, const void* data, si
 status_t
 BMimeType::RemoveAttribute(const char* name)
 {
-	if (fStatus != B_OK)
-		return fStatus;
-	std::string folder;
-	status_t status = BPrivate::MimeDatabaseFolder(folder);
-	if (status != B_OK)
-		return status;
 	BNode node;
-	status = BPrivate::OpenHostNode(BPrivate::MimeTypeNodePath(folder, fType.c_str()), node);
+	status_t status = OpenTypeNode(node);
 	if (status != B_OK)
 		return status;
 	status = node.RemoveAttr(name);
@@ -519,10 +525,8 @@ BMimeType::SetIconBits(const uint8* bits, icon_size which)
 status_t
 BMimeType::GetIcon(BBitmap* icon, icon_size which) const
 {
-	if (icon == NULL || icon->InitCheck() != B_OK || icon->ColorSpace() != B_CMAP8 ||
-		!IsIconSize(which) || icon->BitsLength() != (int32)which * which) {
+	if (icon == NULL || !IsIconBitmap(icon, which))
 		return B_BAD_VALUE;
-	}
 	return GetIconBits((uint8*)icon->Bits(), which);
 }
 
@@ -531,10 +535,8 @@ BMimeType::SetIcon(const BBitmap* icon, icon_size which)
 {
 	if (icon == NULL)
 		return SetIconBits(NULL, which);
-	if (icon->InitCheck() != B_OK || icon->ColorSpace() != B_CMAP8 || !IsIconSize(which) ||
-		icon->BitsLength() != (int32)which * which) {
+	if (!IsIconBitmap(icon, which))
 		return B_BAD_VALUE;
-	}
 	return SetIconBits((const uint8*)icon->Bits(), which);
 }
 
