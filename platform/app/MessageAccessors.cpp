@@ -88,6 +88,16 @@ UnflattenRef(const uint8* item, size_t size, entry_ref* ref)
 	return B_OK;
 }
 
+// A nested message's item: the message flattened.
+status_t
+FlattenMessage(const BMessage* message, std::vector<uint8>& item)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	item.resize(message->FlattenedSize());
+	return message->Flatten((char*)item.data(), item.size());
+}
+
 } // namespace
 
 #define DEFINE_TYPED_ACCESSORS(Name, Type, TypeCode)                                               \
@@ -330,10 +340,8 @@ BMessage::HasRef(const char* name, int32 index) const
 status_t
 BMessage::AddMessage(const char* name, const BMessage* message)
 {
-	if (message == NULL)
-		return B_BAD_VALUE;
-	std::vector<uint8> item(message->FlattenedSize());
-	status_t status = message->Flatten((char*)item.data(), item.size());
+	std::vector<uint8> item;
+	status_t status = FlattenMessage(message, item);
 	if (status != B_OK)
 		return status;
 	return AddData(name, B_MESSAGE_TYPE, item.data(), item.size(), false);
@@ -374,10 +382,8 @@ BMessage::ReplaceMessage(const char* name, const BMessage* message)
 status_t
 BMessage::ReplaceMessage(const char* name, int32 index, const BMessage* message)
 {
-	if (message == NULL)
-		return B_BAD_VALUE;
-	std::vector<uint8> item(message->FlattenedSize());
-	status_t status = message->Flatten((char*)item.data(), item.size());
+	std::vector<uint8> item;
+	status_t status = FlattenMessage(message, item);
 	if (status != B_OK)
 		return status;
 	return ReplaceData(name, B_MESSAGE_TYPE, index, item.data(), item.size());
