@@ -118,20 +118,43 @@ BPositionIO::GetSize(off_t* size) const
 	return B_OK;
 }
 
-// Resolves a seek request against the current position and length; -1 for a bad mode.
+// The memory streams' seek: moves `current` as the request says, against the stream's
+// length; B_BAD_VALUE for a bad mode or a place before the start.
+template <typename Position>
 static off_t
-SeekTarget(off_t position, uint32 seekMode, off_t current, off_t length)
+SeekIn(Position& current, off_t position, uint32 seekMode, off_t length)
 {
+	off_t target;
 	switch (seekMode) {
 	case SEEK_SET:
-		return position;
+		target = position;
+		break;
 	case SEEK_CUR:
-		return current + position;
+		target = (off_t)current + position;
+		break;
 	case SEEK_END:
-		return length + position;
+		target = length + position;
+		break;
 	default:
-		return -1;
+		return B_BAD_VALUE;
 	}
+	if (target < 0)
+		return B_BAD_VALUE;
+	current = target;
+	return target;
+}
+
+// The memory streams' read of what lies at a position of their `length` bytes.
+static ssize_t
+ReadMemory(const char* data, size_t length, off_t position, void* buffer, size_t size)
+{
+	if (buffer == NULL || position < 0)
+		return B_BAD_VALUE;
+	if ((size_t)position >= length)
+		return 0;
+	size = std::min(size, length - (size_t)position);
+	memcpy(buffer, data + position, size);
+	return size;
 }
 
 BMemoryIO::BMemoryIO(void* data, size_t length)
@@ -149,13 +172,7 @@ BMemoryIO::~BMemoryIO() {}
 ssize_t
 BMemoryIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-	if (buffer == NULL || position < 0)
-		return B_BAD_VALUE;
-	if ((size_t)position >= fLength)
-		return 0;
-	size = std::min(size, fLength - (size_t)position);
-	memcpy(buffer, fBuffer + position, size);
-	return size;
+	return ReadMemory(fBuffer, fLength, position, buffer, size);
 }
 
 ssize_t
@@ -176,11 +193,7 @@ BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
 off_t
 BMemoryIO::Seek(off_t position, uint32 seekMode)
 {
-	off_t target = SeekTarget(position, seekMode, fPosition, fLength);
-	if (target < 0)
-		return B_BAD_VALUE;
-	fPosition = target;
-	return target;
+	return SeekIn(fPosition, position, seekMode, fLength);
 }
 
 off_t
@@ -210,13 +223,7 @@ BMallocIO::~BMallocIO()
 ssize_t
 BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-	if (buffer == NULL || position < 0)
-		return B_BAD_VALUE;
-	if ((size_t)position >= fLength)
-		return 0;
-	size = std::min(size, fLength - (size_t)position);
-	memcpy(buffer, fData + position, size);
-	return size;
+	return ReadMemory(fData, fLength, position, buffer, size);
 }
 
 ssize_t
@@ -237,11 +244,7 @@ BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
 off_t
 BMallocIO::Seek(off_t position, uint32 seekMode)
 {
-	off_t target = SeekTarget(position, seekMode, fPosition, fLength);
-	if (target < 0)
-		return B_BAD_VALUE;
-	fPosition = target;
-	return target;
+	return SeekIn(fPosition, position, seekMode, fLength);
 }
 
 off_t

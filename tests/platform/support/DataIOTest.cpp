@@ -24,6 +24,8 @@ TEST(MallocIO, GrowsAndReadsBack)
 	EXPECT_EQ(stream.BufferLength(), 21u);
 	EXPECT_EQ(((const char*)stream.Buffer())[15], 0);
 
+	EXPECT_EQ(stream.Seek(-1, SEEK_SET), B_BAD_VALUE);
+	EXPECT_EQ(stream.Position(), 11);
 	stream.Seek(6, SEEK_SET);
 	char buffer[32] = {};
 	EXPECT_EQ(stream.Read(buffer, 5), 5);
@@ -47,6 +49,11 @@ TEST(MemoryIO, StaysInsideItsBuffer)
 	char buffer[16];
 	EXPECT_EQ(stream.ReadAt(4, buffer, 16), 4);
 	EXPECT_EQ(stream.Seek(-2, SEEK_END), 6);
+	EXPECT_EQ(stream.Seek(1, SEEK_CUR), 7);
+	// A seek before the start, or of an unknown mode, fails and leaves the position.
+	EXPECT_EQ(stream.Seek(-8, SEEK_CUR), B_BAD_VALUE);
+	EXPECT_EQ(stream.Seek(0, 99), B_BAD_VALUE);
+	EXPECT_EQ(stream.Position(), 7);
 
 	const char* text = "read only";
 	BMemoryIO readOnly((const void*)text, strlen(text));
