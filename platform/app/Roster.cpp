@@ -26,12 +26,14 @@
 #include "AppRoster.h"
 #include "AppStart.h"
 #include "BootVolume.h"
+#include "Transport.h"
 
 extern char** environ;
 
 namespace {
 
 const bigtime_t kRegistrationTimeout = 10000000;
+const bigtime_t kHandOverTimeout = 2000000;
 
 BRoster sRoster;
 
@@ -163,6 +165,10 @@ HandToRunning(const BPrivate::RunningApp& running, const LaunchRequest& request)
 		target.SendMessage(&argv);
 	} else if (request.messages.empty())
 		target.SendMessage(B_SILENT_RELAUNCH);
+	// Handed over means in the running one's queue, as on the platform: whatever the
+	// caller makes happen next (another launch, say) comes after it.
+	if (running.team != getpid())
+		BPrivate::WaitUntilDelivered(running.team, kHandOverTimeout);
 	return B_ALREADY_RUNNING;
 }
 

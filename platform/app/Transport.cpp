@@ -18,6 +18,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -129,7 +130,6 @@ struct Peer
 	std::condition_variable answers;
 	std::string pending;
 	bool writerSleeping = false;
-	bool writing = false;
 	bool broken = false;
 	std::set<int32> deadPorts;
 	std::map<int32, int32> queryAnswers; // query id -> 1 alive, 0 gone
@@ -203,16 +203,9 @@ PeerWriter(std::shared_ptr<Peer> peer)
 				break;
 			sending.swap(peer->pending);
 			peer->pending.clear();
-			peer->writing = true;
 			peer->room.notify_all();
 		}
-		bool written = WriteAll(peer->fd, sending.data(), sending.size());
-		{
-			std::lock_guard<std::mutex> locker(peer->lock);
-			peer->writing = false;
-			peer->room.notify_all();
-		}
-		if (!written) {
+		if (!WriteAll(peer->fd, sending.data(), sending.size())) {
 			PeerBroke(peer);
 			break;
 		}
@@ -234,32 +227,18 @@ PeerReader(std::shared_ptr<Peer> peer)
 			if (header.flags == 0)
 				peer->deadPorts.insert(header.port);
 			peer->answers.notify_all();
+		} else if (header.kind == kFrameSyncAnswer) {
+			peer->queryAnswers[header.token] = 1;
+			peer->answers.notify_all();
 		}
 	});
 	PeerBroke(peer);
 }
 
 const bigtime_t kExitFlushTimeout = 2000000;
+pid_t sFlushOwner = -1;
 
-// A process that sends and ends at once (a launcher, a tool) must not lose what is still
-// in its buffers.
-void
-FlushAtExit()
-{
-	std::vector<std::shared_ptr<Peer>> all;
-	{
-		Peers& peers = ThePeers();
-		std::lock_guard<std::mutex> locker(peers.lock);
-		for (const auto& [team, peer] : peers.peers)
-			all.push_back(peer);
-	}
-	for (const std::shared_ptr<Peer>& peer : all) {
-		std::unique_lock<std::mutex> locker(peer->lock);
-		peer->room.wait_for(locker, std::chrono::microseconds(kExitFlushTimeout), [&] {
-			return peer->broken || (peer->pending.empty() && !peer->writing);
-		});
-	}
-}
+void FlushAtExit();
 
 std::shared_ptr<Peer>
 GetPeer(team_id team)
@@ -283,10 +262,9 @@ GetPeer(team_id team)
 		close(fd);
 		return nullptr;
 	}
-	static bool sFlushRegistered = false;
-	if (!sFlushRegistered) {
+	if (sFlushOwner < 0) {
+		sFlushOwner = getpid();
 		atexit(FlushAtExit);
-		sFlushRegistered = true;
 	}
 	auto peer = std::make_shared<Peer>();
 	peer->team = team;
@@ -308,6 +286,52 @@ WaitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& locker
 	return condition.wait_for(locker, std::chrono::microseconds(timeout), ready);
 }
 
+// Sends a control frame that the peer answers under the same token, and waits for the
+// answer. False when none came in time or the connection broke.
+bool
+Ask(Peer& peer, uint32 kind, int32 port, bigtime_t timeout, int32* answer)
+{
+	std::unique_lock<std::mutex> locker(peer.lock);
+	if (peer.broken)
+		return false;
+	int32 query = peer.nextQuery++;
+	FrameHeader header = MakeHeader(kind, port, query, 0);
+	peer.pending.append(reinterpret_cast<const char*>(&header), sizeof(header));
+	if (peer.writerSleeping)
+		peer.work.notify_one();
+	WaitFor(peer.answers, locker, timeout,
+			[&] { return peer.broken || peer.queryAnswers.count(query) > 0; });
+	auto found = peer.queryAnswers.find(query);
+	if (found == peer.queryAnswers.end())
+		return false;
+	*answer = found->second;
+	peer.queryAnswers.erase(found);
+	return true;
+}
+
+// A process that sends and ends at once (a launcher, a tool, a reply just before the end)
+// leaves what it sent in the receivers' queues, so nothing sent later from elsewhere
+// overtakes it and a waiting sender sees its reply before the connection closes.
+void
+FlushAtExit()
+{
+	// A forked child has the parent's peers but none of their threads.
+	if (getpid() != sFlushOwner)
+		return;
+	std::vector<std::shared_ptr<Peer>> all;
+	{
+		Peers& peers = ThePeers();
+		std::lock_guard<std::mutex> locker(peers.lock);
+		for (const auto& [team, peer] : peers.peers)
+			all.push_back(peer);
+	}
+	bigtime_t deadline = system_time() + kExitFlushTimeout;
+	for (const std::shared_ptr<Peer>& peer : all) {
+		int32 answer;
+		Ask(*peer, kFrameSync, -1, std::max<bigtime_t>(deadline - system_time(), 0), &answer);
+	}
+}
+
 // One connection accepted by the listener: delivers its frames to the local queues.
 void
 ServeConnection(int fd)
@@ -325,6 +349,11 @@ ServeConnection(int fd)
 			std::shared_ptr<LooperState> state = StateForPort(header.port);
 			bool alive = state != nullptr && !state->Queue().IsClosed();
 			SendControl(fd, kFramePortAnswer, header.port, header.token, alive ? 1 : 0);
+			return;
+		}
+		if (header.kind == kFrameSync) {
+			// Frames are handled in order: every message before this one is queued.
+			SendControl(fd, kFrameSyncAnswer, -1, header.token, 0);
 			return;
 		}
 		if (header.kind != kFrameMessage)
@@ -514,32 +543,32 @@ SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
 	return B_OK;
 }
 
+status_t
+WaitUntilDelivered(team_id team, bigtime_t timeout)
+{
+	std::shared_ptr<Peer> peer = GetPeer(team);
+	if (peer == nullptr)
+		return B_BAD_PORT_ID;
+	int32 answer;
+	if (Ask(*peer, kFrameSync, -1, timeout, &answer))
+		return B_OK;
+	std::lock_guard<std::mutex> locker(peer->lock);
+	return peer->broken ? B_BAD_PORT_ID : B_TIMED_OUT;
+}
+
 bool
 IsRemotePortValid(team_id team, int32 port)
 {
 	std::shared_ptr<Peer> peer = GetPeer(team);
 	if (peer == nullptr)
 		return false;
-	int32 query;
 	{
 		std::lock_guard<std::mutex> locker(peer->lock);
 		if (peer->broken || peer->deadPorts.count(port) > 0)
 			return false;
-		query = peer->nextQuery++;
-		FrameHeader header = MakeHeader(kFrameQueryPort, port, query, 0);
-		peer->pending.append(reinterpret_cast<const char*>(&header), sizeof(header));
-		if (peer->writerSleeping)
-			peer->work.notify_one();
 	}
-	std::unique_lock<std::mutex> locker(peer->lock);
-	WaitFor(peer->answers, locker, kQueryTimeout,
-			[&] { return peer->broken || peer->queryAnswers.count(query) > 0; });
-	auto answer = peer->queryAnswers.find(query);
-	if (answer == peer->queryAnswers.end())
-		return false;
-	bool alive = answer->second != 0;
-	peer->queryAnswers.erase(answer);
-	return alive;
+	int32 alive = 0;
+	return Ask(*peer, kFrameQueryPort, port, kQueryTimeout, &alive) && alive != 0;
 }
 
 void

@@ -19,6 +19,8 @@ enum {
 	kFrameQueryPort = 2, // is the port alive? answered with kFramePortAnswer
 	kFramePortAnswer = 3,
 	kFrameDeadPort = 4, // the receiver dropped a message for a port it does not have
+	kFrameSync = 5,		// answered with kFrameSyncAnswer once every earlier frame is queued
+	kFrameSyncAnswer = 6,
 	kFrameMaxSize = 64 * 1024 * 1024,
 	kFrameFlagSourceWaiting = 0x1,
 	kFrameFlagIsReply = 0x2
@@ -52,6 +54,9 @@ void StopListening();
 // Errors as for a local queue: B_WOULD_BLOCK, B_TIMED_OUT, B_BAD_PORT_ID (peer or port gone).
 status_t SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
 					const BMessenger& replyTo, uint32 flags, bigtime_t timeout);
+// Waits until everything sent so far to the team is in its queues, as a message written to
+// a port is on the platform. B_BAD_PORT_ID when the peer is gone, B_TIMED_OUT.
+status_t WaitUntilDelivered(team_id team, bigtime_t timeout);
 // Whether the peer runs and still has this port.
 bool IsRemotePortValid(team_id team, int32 port);
 // Reply slots waiting on a peer are closed when its connection breaks.

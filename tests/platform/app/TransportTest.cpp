@@ -158,6 +158,28 @@ TEST_F(PeerFixture, PeerDyingDuringRequestEndsTheWait)
 	fPid = -1;
 }
 
+// A process that sends and ends at once loses nothing: once it has ended, all it sent is in
+// the receiver's queue, as behind a port, so a later message from elsewhere comes after it.
+class SenderEndTest : public PeerFixture, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SenderEndTest, EverythingSentArrivesBeforeWhatFollows)
+{
+	const int32 kCount = 3000;
+	test::RunResult result =
+		test::Run({std::string(BE_BIN_DIR) + "/be-test-sender", GetParam(), std::to_string(kCount),
+				   std::to_string(fPeer.Team()), std::to_string(fPeer.Port()),
+				   std::to_string(fPeer.Token())});
+	ASSERT_EQ(result.status, 0) << result.err;
+	BMessage reply;
+	ASSERT_EQ(fPeer.SendMessage('DONE', &reply), B_OK);
+	EXPECT_EQ(reply.GetInt32("count", -1), kCount);
+	EXPECT_TRUE(reply.GetBool("in_order", false));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingPaths, SenderEndTest, testing::Values("return", "exit", "tool"));
+
 TEST(TransportTest, UnknownTeamAndUnknownPort)
 {
 	BMessenger nobody;
