@@ -150,6 +150,15 @@ MessageQueue::Close()
 	}
 }
 
+void
+MessageQueue::Seal()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	fClosed = true;
+	fNotEmpty.notify_all();
+	fNotFull.notify_all();
+}
+
 bool
 MessageQueue::IsClosed() const
 {

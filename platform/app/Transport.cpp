@@ -178,11 +178,12 @@ PeerBroke(const std::shared_ptr<Peer>& peer)
 		if (found != peers.peers.end() && found->second == peer)
 			peers.peers.erase(found);
 	}
-	// Whoever waits for a reply from the peer learns that none will come.
+	// Whoever waits for a reply from the peer learns that none will come; a reply that came
+	// just before the end (over the peer's own connection) is still taken.
 	for (int32 port : slots) {
 		std::shared_ptr<LooperState> state = StateForPort(port);
 		if (state != nullptr)
-			state->Queue().Close();
+			state->Queue().Seal();
 	}
 	shutdown(peer->fd, SHUT_RDWR);
 }

@@ -34,6 +34,8 @@ public:
 
 	// Refuses further messages and deletes the waiting ones; wakes every waiter.
 	void Close();
+	// Refuses further messages but leaves the waiting ones to the taker; wakes every waiter.
+	void Seal();
 	bool IsClosed() const;
 	int32 Count() const;
 

@@ -6,6 +6,7 @@
 //   'DONE'  reply with "count" and "in_order"
 //   'SEND'  sends 'PING' to the messenger in "target" and replies with the status
 //   'HANG'  never returns (for a peer that dies while a sender waits)
+//   'BYE '  replies, then ends at once: exit() when "exit" is true, else quits
 //   'QUIT'  quits
 #include <Application.h>
 #include <Entry.h>
@@ -74,6 +75,14 @@ public:
 			BMessage reply('SNDR');
 			reply.AddInt32("status", target.SendMessage('PING'));
 			message->SendReply(&reply);
+			break;
+		}
+		case 'BYE ': {
+			BMessage reply('BYER');
+			message->SendReply(&reply);
+			if (message->GetBool("exit", false))
+				exit(0);
+			Quit();
 			break;
 		}
 		case 'HANG':

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,6 +180,26 @@ TEST_P(SenderEndTest, EverythingSentArrivesBeforeWhatFollows)
 }
 
 INSTANTIATE_TEST_SUITE_P(EndingPaths, SenderEndTest, testing::Values("return", "exit", "tool"));
+
+// A reply sent just before the replying process ends still reaches the waiting sender.
+class ReplyEndTest : public PeerFixture, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ReplyEndTest, ReplyArrivesThoughThePeerEndsAtOnce)
+{
+	BMessage request('BYE ');
+	request.AddBool("exit", GetParam());
+	BMessage reply;
+	EXPECT_EQ(fPeer.SendMessage(&request, &reply), B_OK);
+	EXPECT_EQ(reply.what, (uint32)'BYER');
+	int status = -1;
+	ASSERT_TRUE(test::WaitFor([&] { return waitpid(fPid, &status, WNOHANG) == fPid; }));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+	fPid = -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitOrReturnFromMain, ReplyEndTest, testing::Bool());
 
 TEST(TransportTest, UnknownTeamAndUnknownPort)
 {
