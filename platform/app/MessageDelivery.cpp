@@ -12,6 +12,24 @@
 
 using namespace BPrivate;
 
+// What every reply to the message checks and records around its sending.
+template <typename Send>
+static status_t
+SendReplyWith(BMessage* message, BMessage* reply, Send send)
+{
+	BMessage::Private delivery(message);
+	if (!delivery.HasReplyTo())
+		return B_BAD_REPLY;
+	// A waiting sender takes exactly one reply.
+	if (delivery.IsSourceWaiting() && delivery.ReplyDone())
+		return B_DUPLICATE_REPLY;
+	BMessage::Private(reply).SetIsReply(true);
+	status_t status = send();
+	if (status == B_OK)
+		delivery.SetReplyDone(true);
+	return status;
+}
+
 BMessenger
 BMessage::ReturnAddress() const
 {
@@ -39,17 +57,8 @@ BMessage::SendReply(BMessage* reply, BMessenger replyTo, bigtime_t timeout)
 {
 	if (reply == NULL)
 		return B_BAD_VALUE;
-	BMessage::Private delivery(this);
-	if (!delivery.HasReplyTo())
-		return B_BAD_REPLY;
-	// A waiting sender takes exactly one reply.
-	if (delivery.IsSourceWaiting() && delivery.ReplyDone())
-		return B_DUPLICATE_REPLY;
-	BMessage::Private(reply).SetIsReply(true);
-	status_t status = ReturnAddress().SendMessage(reply, replyTo, timeout);
-	if (status == B_OK)
-		delivery.SetReplyDone(true);
-	return status;
+	return SendReplyWith(this, reply,
+						 [&] { return ReturnAddress().SendMessage(reply, replyTo, timeout); });
 }
 
 status_t
@@ -65,16 +74,9 @@ BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeo
 {
 	if (reply == NULL || replyToReply == NULL)
 		return B_BAD_VALUE;
-	BMessage::Private delivery(this);
-	if (!delivery.HasReplyTo())
-		return B_BAD_REPLY;
-	if (delivery.IsSourceWaiting() && delivery.ReplyDone())
-		return B_DUPLICATE_REPLY;
-	BMessage::Private(reply).SetIsReply(true);
-	status_t status = ReturnAddress().SendMessage(reply, replyToReply, sendTimeout, replyTimeout);
-	if (status == B_OK)
-		delivery.SetReplyDone(true);
-	return status;
+	return SendReplyWith(this, reply, [&] {
+		return ReturnAddress().SendMessage(reply, replyToReply, sendTimeout, replyTimeout);
+	});
 }
 
 // #pragma mark - messenger fields: port, token, team, then 12 reserved zero bytes
