@@ -49,6 +49,7 @@ struct AlertWait
 	std::condition_variable changed;
 	bool done = false;
 	int32 result = -1;
+	thread_id ender = -1; // the alert's thread, which deletes it
 };
 
 } // namespace BPrivate
@@ -196,6 +197,8 @@ BAlert::~BAlert()
 	delete fInvoker;
 	if (fWait) {
 		std::lock_guard<std::mutex> lock(fWait->lock);
+		if (!fWait->done)
+			fWait->ender = Thread();
 		fWait->done = true;
 		fWait->changed.notify_all();
 	}
@@ -317,7 +320,13 @@ BAlert::Go()
 			lock.lock();
 		}
 	}
-	return wait->result;
+	// Returns when the alert is gone, window and all.
+	thread_id ender = wait->ender;
+	int32 result = wait->result;
+	lock.unlock();
+	if (ender >= 0 && ender != find_thread(NULL))
+		wait_for_thread(ender, NULL);
+	return result;
 }
 
 status_t
@@ -359,6 +368,7 @@ BAlert::_Pressed(int32 index)
 	if (fWait) {
 		std::lock_guard<std::mutex> lock(fWait->lock);
 		fWait->result = index;
+		fWait->ender = Thread();
 		fWait->done = true;
 		fWait->changed.notify_all();
 	}
