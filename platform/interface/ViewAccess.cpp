@@ -169,12 +169,6 @@ ViewAccess::ViewAt(BView* top, BPoint windowPoint)
 }
 
 BPoint
-ViewAccess::ConvertToWindow(const BView* view, BPoint point)
-{
-	return point + view->_WindowOffset();
-}
-
-BPoint
 ViewAccess::ConvertFromWindow(const BView* view, BPoint point)
 {
 	return point - view->_WindowOffset();

@@ -54,7 +54,6 @@ public:
 	bool IsRemote() const { return _Flag(kRemote); }
 	void SetRemote(bool set) { _SetFlag(kRemote, set); }
 	bool WasDropped() const { return _Flag(kWasDropped); }
-	void SetWasDropped(bool set) { _SetFlag(kWasDropped, set); }
 	// A reply was sent already (a second one is B_DUPLICATE_REPLY).
 	bool ReplyDone() const { return _Flag(kReplyDone); }
 	void SetReplyDone(bool set) { _SetFlag(kReplyDone, set); }

@@ -73,7 +73,6 @@ public:
 	// The deepest shown view under a window point, the first-added sibling winning; NULL
 	// when the point is outside the top view.
 	static BView* ViewAt(BView* top, BPoint windowPoint);
-	static BPoint ConvertToWindow(const BView* view, BPoint point);
 	static BPoint ConvertFromWindow(const BView* view, BPoint point);
 	static BRect FrameInWindow(const BView* view);
 

@@ -222,23 +222,6 @@ Display::Content(int32 handle, DisplayImage& image)
 	return true;
 }
 
-DisplayImage
-Display::ComposeScreen()
-{
-	DisplayRect screen = ScreenFrame();
-	DisplayImage image;
-	image.width = screen.Width();
-	image.height = screen.Height();
-	image.pixels.assign(size_t(image.width) * image.height, kDesktopColor);
-	std::lock_guard<std::recursive_mutex> lock(fLock);
-	for (int32 handle : fStack) {
-		const Window& window = fWindows[handle];
-		if (Visible(window))
-			ComposeInto(image, screen, window.traits.frame, window.content);
-	}
-	return image;
-}
-
 int32
 Display::WindowAt(int32 x, int32 y)
 {

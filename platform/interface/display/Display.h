@@ -128,8 +128,6 @@ public:
 	// Front to back.
 	std::vector<DisplayWindowInfo> Windows();
 	bool Content(int32 handle, DisplayImage& image);
-	// The shown windows of the current workspace over the desktop, as this process sees them.
-	DisplayImage ComposeScreen();
 	// Topmost shown window of the current workspace under a screen point, or -1.
 	int32 WindowAt(int32 x, int32 y);
 	int32 FocusedWindow();
