@@ -168,23 +168,31 @@ BEntry::GetPath(BPath* path) const
 	return path->SetTo(&fRef);
 }
 
+// Sets an entry or a folder to the parent of the ref's entry.
+template <typename Target>
+static status_t
+SetToParent(const entry_ref& ref, Target* target)
+{
+	if (target == NULL)
+		return B_BAD_VALUE;
+	// The root has no parent.
+	if (strcmp(ref.name, ".") == 0) {
+		target->Unset();
+		return B_ENTRY_NOT_FOUND;
+	}
+	entry_ref parent;
+	status_t status = BPrivate::RefOfHostPath(ref.directory_path, &parent);
+	if (status != B_OK)
+		return status;
+	return target->SetTo(&parent);
+}
+
 status_t
 BEntry::GetParent(BEntry* entry) const
 {
 	if (fStatus != B_OK)
 		return fStatus;
-	if (entry == NULL)
-		return B_BAD_VALUE;
-	// The root has no parent.
-	if (strcmp(fRef.name, ".") == 0) {
-		entry->Unset();
-		return B_ENTRY_NOT_FOUND;
-	}
-	entry_ref parent;
-	status_t status = BPrivate::RefOfHostPath(fRef.directory_path, &parent);
-	if (status != B_OK)
-		return status;
-	return entry->SetTo(&parent);
+	return SetToParent(fRef, entry);
 }
 
 status_t
@@ -192,17 +200,7 @@ BEntry::GetParent(BDirectory* dir) const
 {
 	if (fStatus != B_OK)
 		return fStatus;
-	if (dir == NULL)
-		return B_BAD_VALUE;
-	if (strcmp(fRef.name, ".") == 0) {
-		dir->Unset();
-		return B_ENTRY_NOT_FOUND;
-	}
-	entry_ref parent;
-	status_t status = BPrivate::RefOfHostPath(fRef.directory_path, &parent);
-	if (status != B_OK)
-		return status;
-	return dir->SetTo(&parent);
+	return SetToParent(fRef, dir);
 }
 
 status_t

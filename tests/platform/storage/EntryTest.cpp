@@ -91,6 +91,16 @@ TEST(Entry, RefCarriesTheFolderAndItsHostPath)
 	ASSERT_EQ(entry.GetParent(&parent), B_OK);
 	ASSERT_EQ(parent.GetPath(&path), B_OK);
 	EXPECT_STREQ(path.Path(), "/boot/home/people");
+	BDirectory people;
+	ASSERT_EQ(entry.GetParent(&people), B_OK);
+	EXPECT_TRUE(people.Contains("Ada"));
+	// The root has no parent: the entry or folder asked for is unset.
+	BEntry root("/");
+	EXPECT_EQ(root.GetParent(&parent), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(parent.InitCheck(), B_NO_INIT);
+	EXPECT_EQ(root.GetParent(&people), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(people.InitCheck(), B_NO_INIT);
+	EXPECT_EQ(entry.GetParent((BDirectory*)NULL), B_BAD_VALUE);
 
 	// An entry may be abstract; its folder must exist.
 	BEntry abstract("/boot/home/people/nobody");
