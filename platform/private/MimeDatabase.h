@@ -10,6 +10,12 @@ class BNode;
 
 namespace BPrivate {
 
+// The attributes of a type's node that more than one part of the database writes.
+inline constexpr char kMimeTypeNameAttr[] = "META:TYPE";
+inline constexpr char kMimeShortDescriptionAttr[] = "META:S:DESC";
+inline constexpr char kMimeLongDescriptionAttr[] = "META:L:DESC";
+inline constexpr char kMimeAttrInfoAttr[] = "META:ATTR_INFO";
+
 // The database's host folder. A new boot folder gets the shipped types on first use.
 status_t MimeDatabaseFolder(std::string& folder);
 

@@ -45,7 +45,7 @@ WriteTypeAttributes(const std::string& hostPath, const char* type)
 	status_t status = OpenHostNode(hostPath, node);
 	if (status != B_OK)
 		return status;
-	ssize_t written = node.WriteAttr("META:TYPE", B_STRING_TYPE, 0, type, strlen(type) + 1);
+	ssize_t written = node.WriteAttr(kMimeTypeNameAttr, B_STRING_TYPE, 0, type, strlen(type) + 1);
 	if (written >= 0) {
 		written = node.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, B_META_MIME_TYPE,
 								 strlen(B_META_MIME_TYPE) + 1);

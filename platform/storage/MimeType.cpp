@@ -27,13 +27,14 @@ const char* B_META_MIME_TYPE = "application/x-vnd.Be-meta-mime";
 
 namespace {
 
-const char kShortDescription[] = "META:S:DESC";
-const char kLongDescription[] = "META:L:DESC";
+using BPrivate::kMimeAttrInfoAttr;
+using BPrivate::kMimeLongDescriptionAttr;
+using BPrivate::kMimeShortDescriptionAttr;
+using BPrivate::kMimeTypeNameAttr;
+
 const char kPreferredApp[] = "META:PREF_APP";
 const char kAppHint[] = "META:PPATH";
-const char kAttrInfo[] = "META:ATTR_INFO";
 const char kSupportedTypes[] = "META:SUPP_TYPES";
-const char kTypeName[] = "META:TYPE";
 const type_code kSignatureType = 'MSIG';
 const type_code kPathType = 'MPTH';
 const uint32 kAttrInfoWhat = 233;
@@ -79,12 +80,12 @@ InstalledName(const std::string& hostPath, const std::string& fallback)
 	BNode node;
 	attr_info info;
 	if (BPrivate::OpenHostNode(hostPath, node) != B_OK ||
-		node.GetAttrInfo(kTypeName, &info) != B_OK || info.size <= 1 ||
+		node.GetAttrInfo(kMimeTypeNameAttr, &info) != B_OK || info.size <= 1 ||
 		info.size > B_MIME_TYPE_LENGTH) {
 		return fallback;
 	}
 	std::string name(info.size, '\0');
-	if (node.ReadAttr(kTypeName, B_STRING_TYPE, 0, name.data(), name.size()) != info.size)
+	if (node.ReadAttr(kMimeTypeNameAttr, B_STRING_TYPE, 0, name.data(), name.size()) != info.size)
 		return fallback;
 	name.resize(strnlen(name.c_str(), name.size()));
 	return name;
@@ -385,25 +386,25 @@ BMimeType::SetMessage(const char* name, const BMessage* message)
 status_t
 BMimeType::GetShortDescription(char* description) const
 {
-	return GetString(kShortDescription, B_STRING_TYPE, description, B_MIME_TYPE_LENGTH);
+	return GetString(kMimeShortDescriptionAttr, B_STRING_TYPE, description, B_MIME_TYPE_LENGTH);
 }
 
 status_t
 BMimeType::SetShortDescription(const char* description)
 {
-	return SetString(kShortDescription, B_STRING_TYPE, description);
+	return SetString(kMimeShortDescriptionAttr, B_STRING_TYPE, description);
 }
 
 status_t
 BMimeType::GetLongDescription(char* description) const
 {
-	return GetString(kLongDescription, B_STRING_TYPE, description, B_MIME_TYPE_LENGTH);
+	return GetString(kMimeLongDescriptionAttr, B_STRING_TYPE, description, B_MIME_TYPE_LENGTH);
 }
 
 status_t
 BMimeType::SetLongDescription(const char* description)
 {
-	return SetString(kLongDescription, B_STRING_TYPE, description);
+	return SetString(kMimeLongDescriptionAttr, B_STRING_TYPE, description);
 }
 
 status_t
@@ -453,7 +454,7 @@ BMimeType::GetAttrInfo(BMessage* info) const
 		return fStatus;
 	BMessage stored;
 	if (IsInstalled()) {
-		status_t status = GetMessage(kAttrInfo, &stored);
+		status_t status = GetMessage(kMimeAttrInfoAttr, &stored);
 		if (status != B_OK)
 			return status;
 	}
@@ -474,7 +475,7 @@ BMimeType::SetAttrInfo(const BMessage* info)
 	// "type" is the type's own name, which GetAttrInfo adds back.
 	BMessage stored(*info);
 	stored.RemoveName("type");
-	return SetMessage(kAttrInfo, &stored);
+	return SetMessage(kMimeAttrInfoAttr, &stored);
 }
 
 status_t

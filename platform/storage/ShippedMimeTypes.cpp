@@ -112,21 +112,21 @@ InstallShippedMimeTypes(const std::string& folder)
 			return status;
 		ssize_t written = B_OK;
 		if (!shipped.shortDescription.empty()) {
-			written =
-				node.WriteAttr("META:S:DESC", B_STRING_TYPE, 0, shipped.shortDescription.c_str(),
-							   shipped.shortDescription.size() + 1);
+			written = node.WriteAttr(kMimeShortDescriptionAttr, B_STRING_TYPE, 0,
+									 shipped.shortDescription.c_str(),
+									 shipped.shortDescription.size() + 1);
 		}
 		if (written >= 0 && !shipped.longDescription.empty()) {
 			written =
-				node.WriteAttr("META:L:DESC", B_STRING_TYPE, 0, shipped.longDescription.c_str(),
-							   shipped.longDescription.size() + 1);
+				node.WriteAttr(kMimeLongDescriptionAttr, B_STRING_TYPE, 0,
+							   shipped.longDescription.c_str(), shipped.longDescription.size() + 1);
 		}
 		if (written >= 0 && !shipped.info.IsEmpty()) {
 			ssize_t size = shipped.info.FlattenedSize();
 			std::vector<char> flat(size > 0 ? size : 0);
 			written = size < 0 ? size : shipped.info.Flatten(flat.data(), size);
 			if (written >= 0)
-				written = node.WriteAttr("META:ATTR_INFO", B_MESSAGE_TYPE, 0, flat.data(), size);
+				written = node.WriteAttr(kMimeAttrInfoAttr, B_MESSAGE_TYPE, 0, flat.data(), size);
 		}
 		if (written < 0)
 			return written;
