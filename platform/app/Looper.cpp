@@ -225,8 +225,6 @@ BLooper::_Loop()
 		}
 		fCurrentMessage = message;
 		_HandleMessage(message);
-		if (fCurrentMessage != NULL)
-			BPrivate::AnswerUnreplied(fCurrentMessage);
 		delete fCurrentMessage;
 		fCurrentMessage = NULL;
 		bool ended = fQuitting;

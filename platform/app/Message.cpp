@@ -33,6 +33,7 @@ BMessage::BMessage(const BMessage& other) : BMessage()
 
 BMessage::~BMessage()
 {
+	BMessage::Private(this).AnswerIfOwed();
 	delete fPrevious;
 }
 
@@ -41,6 +42,7 @@ BMessage::operator=(const BMessage& other)
 {
 	if (this == &other)
 		return *this;
+	BMessage::Private(this).AnswerIfOwed();
 	what = other.what;
 	fFields = other.fFields;
 	fData = other.fData;
@@ -49,7 +51,7 @@ BMessage::operator=(const BMessage& other)
 	fReplyTeam = other.fReplyTeam;
 	fReplyPort = other.fReplyPort;
 	fReplyToken = other.fReplyToken;
-	fFlags = other.fFlags;
+	fFlags = other.fFlags & ~BMessage::Private::kReplyOwed;
 	delete fPrevious;
 	fPrevious = other.fPrevious != NULL ? new BMessage(*other.fPrevious) : NULL;
 	return *this;

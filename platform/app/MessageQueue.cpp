@@ -2,11 +2,7 @@
 
 #include <Message.h>
 
-#include <AppDefs.h>
-
 #include <chrono>
-
-#include "MessagePrivate.h"
 
 namespace BPrivate {
 
@@ -28,16 +24,6 @@ WaitWithTimeout(std::condition_variable& condition, std::unique_lock<std::mutex>
 	return condition.wait_until(locker, deadline, ready);
 }
 
-void
-AnswerUnreplied(BMessage* message)
-{
-	BMessage::Private delivery(message);
-	if (delivery.IsSourceWaiting() && !delivery.ReplyDone() && delivery.HasReplyTo()) {
-		BMessage noReply(B_NO_REPLY);
-		message->SendReply(&noReply, BMessenger(), 0);
-	}
-}
-
 MessageQueue::MessageQueue(int32 capacity)
 	: fCapacity(capacity > 0 ? capacity : 1), fReceiversWaiting(0), fOwner(-1), fClosed(false)
 {
@@ -46,10 +32,8 @@ MessageQueue::MessageQueue(int32 capacity)
 MessageQueue::~MessageQueue()
 {
 	for (std::deque<BMessage*>* messages : {&fBatch, &fMessages}) {
-		for (BMessage* message : *messages) {
-			AnswerUnreplied(message);
+		for (BMessage* message : *messages)
 			delete message;
-		}
 	}
 }
 
@@ -143,11 +127,9 @@ MessageQueue::Close()
 		fNotEmpty.notify_all();
 		fNotFull.notify_all();
 	}
-	// A waiting sender learns that no reply comes; outside the lock, it sends.
-	for (BMessage* message : dropped) {
-		AnswerUnreplied(message);
+	// Outside the lock: a message that a sender waits for answers it as it goes.
+	for (BMessage* message : dropped)
 		delete message;
-	}
 }
 
 void

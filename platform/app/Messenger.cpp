@@ -216,6 +216,9 @@ BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTi
 		BMessage* answer = slot->Queue().Pop(replyTimeout);
 		if (answer != NULL) {
 			*reply = *answer;
+			// A reply that waits for an answer in turn is answered through the caller's copy.
+			BMessage::Private(reply).SetSourceWaiting(BMessage::Private(answer).IsSourceWaiting());
+			BMessage::Private(answer).SetSourceWaiting(false);
 			delete answer;
 		} else
 			status = slot->Queue().IsClosed() ? B_BAD_PORT_ID : B_TIMED_OUT;

@@ -3,6 +3,7 @@
 #ifndef _MESSAGE_PRIVATE_H
 #define _MESSAGE_PRIVATE_H
 
+#include <AppDefs.h>
 #include <Message.h>
 #include <Messenger.h>
 
@@ -47,9 +48,25 @@ public:
 	void SetWasDelivered(bool set) { _SetFlag(kWasDelivered, set); }
 	bool IsReply() const { return _Flag(kIsReply); }
 	void SetIsReply(bool set) { _SetFlag(kIsReply, set); }
-	// A synchronous sender waits for the reply.
+	// A synchronous sender waits for the reply. Set on the message as it is delivered, which
+	// then owes the sender an answer: B_NO_REPLY when it ends without a reply.
 	bool IsSourceWaiting() const { return _Flag(kSourceWaiting); }
-	void SetSourceWaiting(bool set) { _SetFlag(kSourceWaiting, set); }
+	void SetSourceWaiting(bool set)
+	{
+		_SetFlag(kSourceWaiting, set);
+		_SetFlag(kReplyOwed, set);
+	}
+	// Called as the message is deleted, emptied or overwritten; copies owe nothing.
+	void AnswerIfOwed()
+	{
+		if (!_Flag(kReplyOwed))
+			return;
+		_SetFlag(kReplyOwed, false);
+		if (ReplyDone() || !HasReplyTo())
+			return;
+		BMessage noReply(B_NO_REPLY);
+		fMessage->SendReply(&noReply, BMessenger(), 0);
+	}
 	// The message came from another process.
 	bool IsRemote() const { return _Flag(kRemote); }
 	void SetRemote(bool set) { _SetFlag(kRemote, set); }
@@ -69,6 +86,7 @@ public:
 	// Forgets every piece of delivery information, keeping what and the fields.
 	void ClearDelivery()
 	{
+		AnswerIfOwed();
 		fMessage->fTarget = B_NULL_TOKEN;
 		fMessage->fPreferred = false;
 		ClearReplyTo();
@@ -83,6 +101,7 @@ public:
 		kRemote = 0x08,
 		kWasDropped = 0x10,
 		kReplyDone = 0x20,
+		kReplyOwed = 0x40, // never flattened nor copied
 	};
 
 private:

@@ -14,9 +14,6 @@ class BMessage;
 
 namespace BPrivate {
 
-// A synchronous sender whose message ends without a reply gets B_NO_REPLY.
-void AnswerUnreplied(BMessage* message);
-
 // One thread takes messages (the looper's, or the one waiting for a reply): it takes all
 // that wait in one go and hands them out from its own batch, which still counts toward
 // the capacity.

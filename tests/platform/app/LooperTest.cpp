@@ -10,9 +10,12 @@
 #include <MessageRunner.h>
 #include <Messenger.h>
 
+#include <string.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -405,6 +408,135 @@ TEST(LooperTest, SynchronousReplyAndNoReply)
 	EXPECT_EQ(reply.GetInt32("value", 0), 42);
 	ASSERT_EQ(messenger.SendMessage('IGNR', &reply), B_OK);
 	EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
+	looper->Lock();
+	looper->Quit();
+}
+
+// A synchronous sender in its own thread; Done() once SendMessage has returned. It waits
+// for its answer a bounded time, so a missing one shows as B_TIMED_OUT.
+class WaitingSender
+{
+public:
+	WaitingSender(BMessenger target, uint32 what)
+		: fThread([this, target, what] {
+			  BMessage message(what);
+			  fStatus = target.SendMessage(&message, &fReply, B_INFINITE_TIMEOUT, 10000000);
+			  fDone = true;
+		  })
+	{
+	}
+	~WaitingSender() { _Join(); }
+	bool Done() const { return fDone; }
+	// What the sender got: its status, or the code of the reply.
+	uint32 Outcome()
+	{
+		_Join();
+		return fStatus == B_OK ? fReply.what : (uint32)fStatus;
+	}
+
+private:
+	void _Join()
+	{
+		if (fThread.joinable())
+			fThread.join();
+	}
+
+	BMessage fReply;
+	status_t fStatus = B_ERROR;
+	std::atomic<bool> fDone{false};
+	std::thread fThread;
+};
+
+// A message detached by its handler answers its waiting sender when it ends, however late.
+TEST(LooperTest, DetachedMessageAnswersWhenItEnds)
+{
+	class Detaching : public BLooper
+	{
+	public:
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what == 'KEEP')
+				fKept = DetachCurrentMessage();
+		}
+		std::atomic<BMessage*> fKept{NULL};
+	};
+	const char* endings[] = {"deleted", "overwritten"};
+	for (const char* ending : endings) {
+		SCOPED_TRACE(ending);
+		auto* looper = new Detaching;
+		looper->Run();
+		WaitingSender sender(BMessenger(looper), 'KEEP');
+		ASSERT_TRUE(test::WaitFor([&] { return looper->fKept.load() != NULL; }));
+		// The looper goes on to the next message; the first sender still waits.
+		WaitingSender next(BMessenger(looper), 'NEXT');
+		EXPECT_EQ(next.Outcome(), (uint32)B_NO_REPLY);
+		EXPECT_FALSE(sender.Done());
+		BMessage* kept = looper->fKept.load();
+		if (strcmp(ending, "deleted") == 0)
+			delete kept;
+		else {
+			*kept = BMessage('OTHR');
+			delete kept;
+		}
+		EXPECT_EQ(sender.Outcome(), (uint32)B_NO_REPLY);
+		looper->Lock();
+		looper->Quit();
+	}
+}
+
+// Quitting on its own thread: the message being handled and those queued behind it answer.
+TEST(LooperTest, QuittingLooperAnswersTheMessagesItDrops)
+{
+	class Quitting : public BLooper
+	{
+	public:
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what != 'QUIT')
+				return;
+			fInside = true;
+			while (!fRelease)
+				snooze(1000);
+			Quit();
+		}
+		std::atomic<bool> fInside{false};
+		std::atomic<bool> fRelease{false};
+	};
+	auto* looper = new Quitting;
+	looper->Run();
+	BMessenger messenger(looper);
+	WaitingSender quitting(messenger, 'QUIT');
+	ASSERT_TRUE(test::WaitFor([&] { return looper->fInside.load(); }));
+	WaitingSender queued(messenger, 'LATE');
+	ASSERT_TRUE(test::WaitFor([&] { return looper->IsMessageWaiting(); }));
+	looper->fRelease = true;
+	EXPECT_EQ(quitting.Outcome(), (uint32)B_NO_REPLY);
+	EXPECT_EQ(queued.Outcome(), (uint32)B_NO_REPLY);
+}
+
+// A reply that waits for an answer in turn gets it from the synchronous sender's copy.
+TEST(LooperTest, ReplyToAReplyThroughTheSendersCopy)
+{
+	class Asking : public BLooper
+	{
+	public:
+		void MessageReceived(BMessage* message) override
+		{
+			BMessage reply('RPLY');
+			BMessage answer;
+			message->SendReply(&reply, &answer, B_INFINITE_TIMEOUT, 10000000);
+			fAnswer = answer.what;
+		}
+		std::atomic<uint32> fAnswer{0};
+	};
+	auto* looper = new Asking;
+	looper->Run();
+	BMessage reply;
+	ASSERT_EQ(BMessenger(looper).SendMessage('ASK ', &reply), B_OK);
+	EXPECT_EQ(reply.what, (uint32)'RPLY');
+	EXPECT_EQ(looper->fAnswer.load(), 0u) << "the replier was answered before the sender did";
+	EXPECT_EQ(reply.SendReply('THX '), B_OK);
+	EXPECT_TRUE(test::WaitFor([&] { return looper->fAnswer.load() == 'THX '; }));
 	looper->Lock();
 	looper->Quit();
 }

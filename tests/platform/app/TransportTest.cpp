@@ -1,6 +1,7 @@
 // Messages between two real processes, a dead peer and malformed frames.
 #include <gtest/gtest.h>
 
+#include <AppDefs.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -88,6 +89,13 @@ TEST_F(PeerFixture, SynchronousRequestGetsItsReply)
 	EXPECT_EQ(reply.GetInt64("big", 0), 1234567890123LL);
 	EXPECT_EQ(reply.GetInt32("team", -1), fPid);
 	EXPECT_TRUE(reply.IsSourceRemote());
+}
+
+TEST_F(PeerFixture, MessageDroppedUnansweredGivesNoReply)
+{
+	BMessage reply;
+	ASSERT_EQ(fPeer.SendMessage('NOPE', &reply), B_OK);
+	EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
 }
 
 TEST_F(PeerFixture, MessagesArriveWholeAndInOrder)
