@@ -78,7 +78,8 @@ TEST(MessageReply, GoesToTheHandlerTheSenderNamed)
 	ASSERT_TRUE(test::WaitFor([&] { return collector->fCount.load() >= 2; }));
 	EXPECT_TRUE(collector->fWasReply.load());
 	EXPECT_EQ(collector->fValue.load(), 11);
-	// Nobody waits, so both replies went out.
+	// Nobody waits, so both replies went out (the second may arrive before its status is kept).
+	ASSERT_TRUE(test::WaitFor([&] { return looper->fDone.load(); }));
 	EXPECT_EQ(looper->fSecond.load(), B_OK);
 
 	looper->Lock();
