@@ -98,6 +98,19 @@ TEST_F(PeerFixture, MessageDroppedUnansweredGivesNoReply)
 	EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
 }
 
+// The peer quits right behind our request, which it never handles: we learn so and never
+// hang (bounded here so that a missing answer shows as B_TIMED_OUT).
+TEST_F(PeerFixture, RequestLeftWhenThePeerQuitsIsAnswered)
+{
+	ASSERT_EQ(fPeer.SendMessage('QUIT'), B_OK);
+	BMessage request('DONE');
+	BMessage reply;
+	status_t status = fPeer.SendMessage(&request, &reply, B_INFINITE_TIMEOUT, 10000000);
+	// Which one depends on whether the request reached the queue before the looper ended.
+	EXPECT_TRUE(status == B_BAD_PORT_ID || (status == B_OK && reply.what == B_NO_REPLY))
+		<< strerror(status) << " " << reply.what;
+}
+
 TEST_F(PeerFixture, MessagesArriveWholeAndInOrder)
 {
 	const int32 kCount = 5000;
