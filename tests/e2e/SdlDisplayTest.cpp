@@ -272,12 +272,17 @@ TEST_F(SdlDisplayTest, WindowTypesAndFlagsReachTheWindowSystem)
 			HasAtom(fX, Property(fX, window, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
 	}
 
-	// Showing the notice left the keyboard with the titled window.
+	// Showing the notice left the keyboard with the titled window; the window system tells
+	// the application so a moment later.
+	ASSERT_TRUE(test::WaitFor([&] {
+		return test::ReadFile(output).find("activated\n") != std::string::npos;
+	})) << test::ReadFile(output);
 	::Window focus;
 	int revert;
 	XGetInputFocus(fX, &focus, &revert);
 	EXPECT_NE(notice, focus);
-	EXPECT_EQ(0, test::Run({"be-inspect", "key", "a"}).status);
+	test::RunResult key = test::Run({"be-inspect", "key", "a"});
+	EXPECT_EQ(0, key.status) << key.err;
 	EXPECT_TRUE(test::WaitFor([&] {
 		return test::ReadFile(output).find("key 97 modifiers 0\n") != std::string::npos;
 	})) << test::ReadFile(output);

@@ -69,6 +69,16 @@ public:
 		background->AddChild(new ReportView(BRect(10, 40, 189, 149)));
 	}
 
+	// With the window system's focus the keys come here; tests wait for this line.
+	void WindowActivated(bool active) override
+	{
+		if (active) {
+			printf("activated\n");
+			fflush(stdout);
+		}
+		BWindow::WindowActivated(active);
+	}
+
 	void MessageReceived(BMessage* message) override
 	{
 		if (message->what == 'okay') {
