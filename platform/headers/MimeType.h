@@ -75,6 +75,7 @@ public:
 	status_t SetSupportedTypes(const BMessage* types);
 
 	// B_CMAP8 icons, 16x16 (256 bytes) or 32x32 (1024 bytes); a null icon removes it.
+	// These two come with the interface kit (libbe_interface).
 	status_t GetIcon(BBitmap* icon, icon_size which) const;
 	status_t SetIcon(const BBitmap* icon, icon_size which);
 	// The layer's own: the icon as its raw bytes, which * which of them.

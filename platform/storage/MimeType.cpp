@@ -1,7 +1,6 @@
 // BMimeType: validity of type strings, and the type's attributes in the MIME database.
 #include <MimeType.h>
 
-#include <Bitmap.h>
 #include <Entry.h>
 #include <Message.h>
 #include <Node.h>
@@ -63,14 +62,6 @@ bool
 IsIconSize(icon_size which)
 {
 	return which == B_MINI_ICON || which == B_LARGE_ICON;
-}
-
-// An icon's bitmap: colour-mapped, square, of the size.
-bool
-IsIconBitmap(const BBitmap* icon, icon_size which)
-{
-	return icon->InitCheck() == B_OK && icon->ColorSpace() == B_CMAP8 && IsIconSize(which) &&
-		   icon->BitsLength() == (int32)which * which;
 }
 
 // The name a type node was installed with, case kept; else the node's own name.
@@ -521,24 +512,6 @@ BMimeType::SetIconBits(const uint8* bits, icon_size which)
 	if (bits == NULL)
 		return RemoveAttribute(IconAttribute(which));
 	return WriteAttribute(IconAttribute(which), IconType(which), bits, (size_t)which * which);
-}
-
-status_t
-BMimeType::GetIcon(BBitmap* icon, icon_size which) const
-{
-	if (icon == NULL || !IsIconBitmap(icon, which))
-		return B_BAD_VALUE;
-	return GetIconBits((uint8*)icon->Bits(), which);
-}
-
-status_t
-BMimeType::SetIcon(const BBitmap* icon, icon_size which)
-{
-	if (icon == NULL)
-		return SetIconBits(NULL, which);
-	if (!IsIconBitmap(icon, which))
-		return B_BAD_VALUE;
-	return SetIconBits((const uint8*)icon->Bits(), which);
 }
 
 status_t
