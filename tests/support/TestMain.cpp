@@ -16,5 +16,7 @@ main(int argc, char** argv)
 		setenv("BE_DISPLAY", "headless", 1);
 	else
 		setenv("BE_DISPLAY", getenv("BE_TEST_DISPLAY"), 1);
-	return RUN_ALL_TESTS();
+	int result = RUN_ALL_TESTS();
+	test::RemoveTempArea();
+	return result;
 }

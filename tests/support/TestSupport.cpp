@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <BootVolume.h>
+
 #include <fcntl.h>
+#include <ftw.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -41,6 +44,28 @@ BootFolder()
 		return path;
 	}();
 	return boot;
+}
+
+static int
+RemoveEntry(const char* path, const struct stat*, int, FTW*)
+{
+	remove(path);
+	return 0;
+}
+
+// Depth first, not following links and not crossing into a file system a test left mounted.
+static void
+RemoveTree(const std::string& path)
+{
+	if (!path.empty())
+		nftw(path.c_str(), RemoveEntry, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+}
+
+void
+RemoveTempArea()
+{
+	RemoveTree(BPrivate::RuntimeFolder());
+	RemoveTree(TempRoot());
 }
 
 std::string

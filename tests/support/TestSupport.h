@@ -12,6 +12,10 @@ namespace test {
 // The boot folder that TestMain made for this test binary (also in $BE_BOOT).
 const std::string& BootFolder();
 
+// Removes the test binary's temporary area and its boot folder's runtime folder; called once
+// at the end of the run, when every program a test started has ended.
+void RemoveTempArea();
+
 // A fresh empty folder below the test's temporary area.
 std::string MakeTempFolder(const char* prefix = "tmp");
 
