@@ -23,6 +23,26 @@ namespace BPrivate {
 
 namespace {
 
+const bigtime_t kHandOverTimeout = 2000000;
+
+void
+AddArgv(BMessage* message, const char* argv0, std::span<const std::string> arguments,
+		const std::string& cwd)
+{
+	message->AddInt32("argc", (int32)arguments.size() + 1);
+	message->AddString("argv", argv0);
+	for (const std::string& argument : arguments)
+		message->AddString("argv", argument.c_str());
+	if (!cwd.empty())
+		message->AddString("cwd", cwd.c_str());
+}
+
+std::span<const std::string>
+AfterArgv0(const std::vector<std::string>& argv)
+{
+	return argv.empty() ? std::span<const std::string>() : std::span(argv).subspan(1);
+}
+
 std::vector<std::string>
 OwnArguments()
 {
@@ -103,10 +123,26 @@ AppStart::_LockName() const
 void
 AppStart::FillArgv(BMessage* message, const char* argv0) const
 {
-	message->AddInt32("argc", (int32)argv.size());
-	for (size_t i = 0; i < argv.size(); i++)
-		message->AddString("argv", i == 0 ? argv0 : argv[i].c_str());
-	message->AddString("cwd", cwd.c_str());
+	AddArgv(message, argv0, AfterArgv0(argv), cwd);
+}
+
+status_t
+HandOverLaunch(const RunningApp& running, const std::vector<const BMessage*>& messages,
+			   std::span<const std::string> arguments, const std::string& cwd)
+{
+	BMessenger target;
+	target.SetTo(running.team, running.port, running.port);
+	for (const BMessage* message : messages)
+		target.SendMessage(const_cast<BMessage*>(message));
+	if (!arguments.empty()) {
+		BMessage argv(B_ARGV_RECEIVED);
+		AddArgv(&argv, running.path.c_str(), arguments, cwd);
+		target.SendMessage(&argv);
+	} else if (messages.empty())
+		target.SendMessage(B_SILENT_RELAUNCH);
+	if (running.team != getpid())
+		WaitUntilDelivered(running.team, kHandOverTimeout);
+	return B_ALREADY_RUNNING;
 }
 
 status_t
@@ -126,17 +162,8 @@ AppStart::_HandOver()
 	}
 	if (!found)
 		return B_ERROR;
-	BMessenger target;
-	target.SetTo(running.team, running.port, running.port);
-	for (BMessage* message : messages)
-		target.SendMessage(message);
-	if (argv.size() > 1) {
-		BMessage arguments(B_ARGV_RECEIVED);
-		FillArgv(&arguments, running.path.c_str());
-		target.SendMessage(&arguments);
-	} else if (messages.empty())
-		target.SendMessage(B_SILENT_RELAUNCH);
-	return B_ALREADY_RUNNING;
+	return HandOverLaunch(running, std::vector<const BMessage*>(messages.begin(), messages.end()),
+						  AfterArgv0(argv), cwd);
 }
 
 status_t

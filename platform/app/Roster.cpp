@@ -33,7 +33,6 @@ extern char** environ;
 namespace {
 
 const bigtime_t kRegistrationTimeout = 10000000;
-const bigtime_t kHandOverTimeout = 2000000;
 
 BRoster sRoster;
 
@@ -146,32 +145,6 @@ SameApp(const BPrivate::RunningApp& running, const BPrivate::AppResources& resou
 	return RealPath(running.path) == path;
 }
 
-status_t
-HandToRunning(const BPrivate::RunningApp& running, const LaunchRequest& request)
-{
-	BMessenger target;
-	target.SetTo(running.team, running.port, running.port);
-	for (const BMessage* message : request.messages)
-		target.SendMessage(const_cast<BMessage*>(message));
-	if (!request.arguments.empty()) {
-		BMessage argv(B_ARGV_RECEIVED);
-		argv.AddInt32("argc", (int32)request.arguments.size() + 1);
-		argv.AddString("argv", running.path.c_str());
-		for (const std::string& argument : request.arguments)
-			argv.AddString("argv", argument.c_str());
-		char cwd[PATH_MAX];
-		if (getcwd(cwd, sizeof(cwd)) != NULL)
-			argv.AddString("cwd", cwd);
-		target.SendMessage(&argv);
-	} else if (request.messages.empty())
-		target.SendMessage(B_SILENT_RELAUNCH);
-	// Handed over means in the running one's queue, as on the platform: whatever the
-	// caller makes happen next (another launch, say) comes after it.
-	if (running.team != getpid())
-		BPrivate::WaitUntilDelivered(running.team, kHandOverTimeout);
-	return B_ALREADY_RUNNING;
-}
-
 // Starts the program as a grandchild, so no zombie stays behind in this process.
 status_t
 Spawn(const LaunchRequest& request, team_id* team)
@@ -281,8 +254,11 @@ LaunchApp(LaunchRequest& request, team_id* team)
 	bool single = (flags & B_LAUNCH_MASK) != B_MULTIPLE_LAUNCH;
 	if (single) {
 		for (const BPrivate::RunningApp& running : BPrivate::RunningApps()) {
-			if (SameApp(running, resources, flags, request.path))
-				return HandToRunning(running, request);
+			if (SameApp(running, resources, flags, request.path)) {
+				char cwd[PATH_MAX];
+				return BPrivate::HandOverLaunch(running, request.messages, request.arguments,
+												getcwd(cwd, sizeof(cwd)) != NULL ? cwd : "");
+			}
 		}
 	}
 	team_id started = -1;

@@ -7,12 +7,15 @@
 
 #include <SupportDefs.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 class BMessage;
 
 namespace BPrivate {
+
+struct RunningApp;
 
 // The launcher passes its messages in a file descriptor named by this variable: flattened
 // messages back to back.
@@ -42,6 +45,13 @@ private:
 	std::string _LockName() const;
 	status_t _HandOver();
 };
+
+// Hands a launch to a running instance: the launcher's messages, then the arguments after
+// argv[0] as B_ARGV_RECEIVED (its argv[0] the instance's path) or, with neither,
+// B_SILENT_RELAUNCH. Returns B_ALREADY_RUNNING once they are in the instance's queue, as on
+// the platform: whatever the caller makes happen next (another launch, say) comes after.
+status_t HandOverLaunch(const RunningApp& running, const std::vector<const BMessage*>& messages,
+						std::span<const std::string> arguments, const std::string& cwd);
 
 } // namespace BPrivate
 
