@@ -274,16 +274,6 @@ Deliver(const WindowEntry& window, DisplayEvent::Kind kind, float screenX, float
 	return Fail("no window " + window.Id());
 }
 
-// The transport sends in the background: one answered request behind the input makes sure
-// that it left before the tool ends. It may go unanswered when the input ended the program.
-void
-Settle(const App& app)
-{
-	BMessage request(kInspectWindows);
-	BMessage reply;
-	Ask(app, request, reply);
-}
-
 int
 CommandApps()
 {
@@ -438,7 +428,6 @@ CommandMouse(const char* action, const char* xText, const char* yText, const cha
 		if (status == 0)
 			Deliver(*window, DisplayEvent::kMouseUp, x, y, 0, 0, "", 0, true);
 	}
-	Settle(*window->app);
 	return status;
 }
 
@@ -462,7 +451,6 @@ CommandKey(const char* name, const char* modifiersText)
 	int status = Deliver(*window, DisplayEvent::kKeyDown, 0, 0, 0, modifiers, bytes, key);
 	if (status == 0)
 		Deliver(*window, DisplayEvent::kKeyUp, 0, 0, 0, modifiers, bytes, key, true);
-	Settle(*window->app);
 	return status;
 }
 
