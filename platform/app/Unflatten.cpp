@@ -120,47 +120,72 @@ BMessage::_AppendField(const char* name, size_t nameLength, type_code type, bool
 		}
 	}
 
+	uint32 itemSize = fixed ? size / count : 0;
 	Field* existing = NULL;
 	for (Field& field : fFields) {
-		if (field.name.size() == nameLength && memcmp(field.name.data(), name, nameLength) == 0)
+		// Names are unique; the first byte settles most mismatches without a call.
+		const std::string& known = field.name;
+		if (known.size() == nameLength &&
+			(nameLength == 0 ||
+			 (known[0] == name[0] && memcmp(known.data(), name, nameLength) == 0))) {
 			existing = &field;
+			break;
+		}
 	}
-	if (existing != NULL) {
-		// Another writer repeated the name: its items join the first field when they match.
-		uint32 itemSize = fixed ? size / count : 0;
-		if (existing->type != type || existing->itemSize != itemSize)
-			return B_BAD_DATA;
-	}
+	// Another writer repeated the name: its items join the first field when they match.
+	if (existing != NULL && (existing->type != type || existing->itemSize != itemSize))
+		return B_BAD_DATA;
 
 	size_t fieldIndex;
 	uint32 offset;
 	if (existing == NULL) {
-		Field field;
+		fieldIndex = fFields.size();
+		offset = fData.size();
+		Field& field = fFields.emplace_back();
 		field.type = type;
 		field.count = 0;
-		field.itemSize = fixed ? size / count : 0;
-		field.offset = fData.size();
-		field.size = 0;
+		field.itemSize = itemSize;
+		field.offset = offset;
+		field.size = stored;
 		field.name.assign(name, nameLength);
-		fFields.push_back(std::move(field));
-		fieldIndex = fFields.size() - 1;
-		offset = fData.size();
-		fData.resize(fData.size() + stored);
-		fFields[fieldIndex].size = stored;
+		// Items in the stored layout are copied as one block (below); the rest is zeroed.
+		if (fixed || padded) {
+			uint32 copied = std::min(size, stored);
+			fData.insert(fData.end(), data, data + copied);
+			fData.resize(offset + stored);
+		} else
+			fData.resize(offset + stored);
 	} else {
 		fieldIndex = existing - fFields.data();
 		offset = existing->offset + existing->size;
 		_Splice(fieldIndex, offset, 0, stored);
+		if (fixed || padded)
+			memcpy(fData.data() + offset, data, std::min(size, stored));
 	}
 	fFields[fieldIndex].count += count;
 
 	uint8* out = fData.data() + offset;
 	if (fixed) {
-		memcpy(out, data, size);
 		if (swap) {
-			uint32 itemSize = size / count;
 			for (uint32 i = 0; i < count; i++)
 				SwapItem(type, out + i * itemSize, itemSize);
+		}
+		return B_OK;
+	}
+	if (padded) {
+		// The block is in place already: fix the lengths' order and clear the padding.
+		for (uint32 i = 0; i < count; i++) {
+			uint32 length = ReadRaw<uint32>(out);
+			if (swap) {
+				length = Swap32(length);
+				WriteRaw<uint32>(out, length);
+				SwapItem(type, out + 4, length);
+			}
+			// At most seven bytes: cheaper written here than through a call.
+			uint8* end = out + PaddedItemSize(length);
+			for (uint8* padding = out + 4 + length; padding < end; padding++)
+				*padding = 0;
+			out = end;
 		}
 		return B_OK;
 	}
@@ -176,8 +201,7 @@ BMessage::_AppendField(const char* name, size_t nameLength, type_code type, bool
 		uint32 padding = PaddedItemSize(length) - 4 - length;
 		memset(out + 4 + length, 0, padding);
 		out += 4 + length + padding;
-		uint32 step = padded ? PaddedItemSize(length) : 4 + length;
-		position += std::min(step, size - position);
+		position += 4 + length;
 	}
 	return B_OK;
 }

@@ -429,6 +429,28 @@ TEST(MessageUnflatten, ReadsBigEndianR5)
 	EXPECT_EQ(Flattened(message), Flattened(expected));
 }
 
+TEST(MessageUnflatten, JoinsARepeatedNameAndPadsAShortLastItem)
+{
+	// "name" twice, the first item's pad byte garbage, the second's padding left out.
+	Bytes bytes = Hex(R"(
+31 42 4f 46 00 00 00 00 37 00 00 00 54 53 45 54 01
+0b 52 54 53 43 08 04 6e 61 6d 65 03 00 00 00 68 69 00 ee
+0b 52 54 53 43 07 04 6e 61 6d 65 03 00 00 00 79 6f 00
+00)");
+	ASSERT_EQ(bytes.size(), 0x37u);
+	BMessage message;
+	ASSERT_EQ(message.Unflatten((const char*)bytes.data(), bytes.size()), B_OK);
+	BMessage expected('TEST');
+	expected.AddString("name", "hi");
+	expected.AddString("name", "yo");
+	EXPECT_EQ(Flattened(message), Flattened(expected));
+
+	// The repeated name with another type is damage.
+	bytes[37] = 'X';
+	EXPECT_EQ(message.Unflatten((const char*)bytes.data(), bytes.size()), B_BAD_DATA);
+	EXPECT_TRUE(message.IsEmpty());
+}
+
 TEST(MessageUnflatten, ReadsTheNativeForm)
 {
 	Bytes bytes = Fixture("native-tiny.msg");
