@@ -148,7 +148,7 @@ BMessage::_AppendField(const char* name, size_t nameLength, type_code type, bool
 		field.offset = offset;
 		field.size = stored;
 		field.name.assign(name, nameLength);
-		// Items in the stored layout are copied as one block (below); the rest is zeroed.
+		// Items in the stored layout are copied as one block; a short last item is padded.
 		if (fixed || padded) {
 			uint32 copied = std::min(size, stored);
 			fData.insert(fData.end(), data, data + copied);
