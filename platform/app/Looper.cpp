@@ -77,7 +77,7 @@ BLooper::_Post(BMessage* message, BHandler* handler, BHandler* replyTo)
 		return B_BAD_VALUE;
 	if (handler != NULL && handler->Looper() != this)
 		return B_MISMATCHED_VALUES;
-	BMessage* copy = new BMessage(*message);
+	BMessage* copy = fState->Queue().NewCopy(*message);
 	BMessage::Private delivery(copy);
 	delivery.ClearDelivery();
 	if (handler != NULL)
@@ -225,7 +225,8 @@ BLooper::_Loop()
 		}
 		fCurrentMessage = message;
 		_HandleMessage(message);
-		delete fCurrentMessage;
+		if (fCurrentMessage != NULL)
+			state->Queue().GiveSpare(fCurrentMessage);
 		fCurrentMessage = NULL;
 		bool ended = fQuitting;
 		state->Lock().Release();

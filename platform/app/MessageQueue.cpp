@@ -9,6 +9,8 @@ namespace BPrivate {
 static const bigtime_t kSpinTime = 20;
 static const int32 kGatherSpins = 200;
 static const int32 kGatherCount = 32;
+// Large messages are not kept, so spares (at most the capacity) never hold much memory.
+static const ssize_t kMaxSpareSize = 1024;
 
 // Waits on `condition` until `ready` holds or the relative timeout passes.
 template <typename Predicate>
@@ -31,8 +33,12 @@ MessageQueue::MessageQueue(int32 capacity)
 
 MessageQueue::~MessageQueue()
 {
-	for (std::deque<BMessage*>* messages : {&fBatch, &fMessages}) {
-		for (BMessage* message : *messages)
+	for (size_t i = fBatchNext; i < fBatch.size(); i++)
+		delete fBatch[i];
+	for (BMessage* message : fMessages)
+		delete message;
+	for (std::vector<BMessage*>* spares : {&fSpares, &fTakerSpares}) {
+		for (BMessage* message : *spares)
 			delete message;
 	}
 }
@@ -66,8 +72,7 @@ MessageQueue::Push(BMessage* message, bigtime_t timeout, bool force)
 BMessage*
 MessageQueue::_TakeFromBatch()
 {
-	BMessage* message = fBatch.front();
-	fBatch.pop_front();
+	BMessage* message = fBatch[fBatchNext++];
 	fBatchSize.fetch_sub(1);
 	if (fSendersWaiting.load() > 0) {
 		std::lock_guard<std::mutex> locker(fLock);
@@ -79,8 +84,10 @@ MessageQueue::_TakeFromBatch()
 BMessage*
 MessageQueue::Pop(bigtime_t timeout)
 {
-	if (!fBatch.empty())
+	if (fBatchNext < fBatch.size())
 		return _TakeFromBatch();
+	fBatch.clear();
+	fBatchNext = 0;
 	// A busy sender usually has the next message ready within microseconds: looking a
 	// little while before sleeping saves it a wakeup per message.
 	if (fSize.load(std::memory_order_relaxed) == 0 && timeout > 0) {
@@ -98,6 +105,8 @@ MessageQueue::Pop(bigtime_t timeout)
 	}
 	{
 		std::unique_lock<std::mutex> locker(fLock);
+		if (fSpares.empty())
+			fSpares.swap(fTakerSpares);
 		if (fMessages.empty() && !fClosed) {
 			if (timeout <= 0)
 				return NULL;
@@ -118,7 +127,7 @@ MessageQueue::Pop(bigtime_t timeout)
 void
 MessageQueue::Close()
 {
-	std::deque<BMessage*> dropped;
+	std::vector<BMessage*> dropped;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		fClosed = true;
@@ -160,6 +169,34 @@ MessageQueue::SetOwner(thread_id owner)
 {
 	std::lock_guard<std::mutex> locker(fLock);
 	fOwner = owner;
+}
+
+BMessage*
+MessageQueue::NewCopy(const BMessage& message)
+{
+	BMessage* copy = NULL;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (!fSpares.empty()) {
+			copy = fSpares.back();
+			fSpares.pop_back();
+		}
+	}
+	if (copy == NULL)
+		return new BMessage(message);
+	*copy = message;
+	return copy;
+}
+
+void
+MessageQueue::GiveSpare(BMessage* message)
+{
+	if (message->FlattenedSize() > kMaxSpareSize || (int32)fTakerSpares.size() >= fCapacity / 2) {
+		delete message;
+		return;
+	}
+	*message = BMessage();
+	fTakerSpares.push_back(message);
 }
 
 } // namespace BPrivate

@@ -170,7 +170,7 @@ BMessenger::_Send(const BMessage* message, const BMessenger& replyTo, bigtime_t 
 	std::shared_ptr<LooperState> state = BPrivate::StateForPort(fPort);
 	if (state == nullptr)
 		return B_BAD_PORT_ID;
-	BMessage* copy = new BMessage(*message);
+	BMessage* copy = state->Queue().NewCopy(*message);
 	BMessage::Private delivery(copy);
 	bool isReply = message->IsReply();
 	delivery.ClearDelivery();

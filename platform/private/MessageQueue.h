@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
+#include <vector>
 
 class BMessage;
 
@@ -39,21 +39,33 @@ public:
 	// The thread whose own posts never wait (the looper's thread).
 	void SetOwner(thread_id owner);
 
+	// Handled messages come back emptied for the next send to copy into: their buffers
+	// spare the sender its allocations and the taker its frees into the sender's arena.
+	// A copy of `message` to push, in a spare when one waits.
+	BMessage* NewCopy(const BMessage& message);
+	// Empties the message (answering a sender still owed a reply) and keeps or deletes it.
+	// Only the taking thread calls it; its spares reach the senders with its next take.
+	void GiveSpare(BMessage* message);
+
 private:
 	BMessage* _TakeFromBatch();
 
 	mutable std::mutex fLock;
 	std::condition_variable fNotEmpty;
 	std::condition_variable fNotFull;
-	std::deque<BMessage*> fMessages;
-	std::atomic<int32> fSize{0};  // of fMessages, read without the lock to spin on
-	std::deque<BMessage*> fBatch; // the taking thread's own
-	std::atomic<int32> fBatchSize{0};
+	// Vectors swapped back and forth keep their room, so a steady stream allocates nothing.
+	std::vector<BMessage*> fMessages;
+	std::atomic<int32> fSize{0};   // of fMessages, read without the lock to spin on
+	std::vector<BMessage*> fBatch; // the taking thread's own, handed out from fBatchNext
+	size_t fBatchNext = 0;
+	std::atomic<int32> fBatchSize{0}; // not yet handed out
 	int32 fCapacity;
 	int32 fReceiversWaiting;
 	std::atomic<int32> fSendersWaiting{0};
 	thread_id fOwner;
 	bool fClosed;
+	std::vector<BMessage*> fSpares;		 // for the senders, under fLock
+	std::vector<BMessage*> fTakerSpares; // the taking thread's own
 };
 
 } // namespace BPrivate

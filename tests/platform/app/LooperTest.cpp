@@ -412,6 +412,55 @@ TEST(LooperTest, SynchronousReplyAndNoReply)
 	looper->Quit();
 }
 
+// Handled messages are reused for later ones: nothing of an earlier message (fields,
+// return address, a waiting sender) may show in the next.
+TEST(LooperTest, LaterMessagesCarryNothingOfEarlierOnes)
+{
+	class Recording : public BLooper
+	{
+	public:
+		void MessageReceived(BMessage* message) override
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			fSeen.push_back(std::to_string(message->what == 'FULL') + ":" +
+							std::to_string(message->CountNames(B_ANY_TYPE)) + ":" +
+							std::to_string(message->ReturnAddress().IsValid()) + ":" +
+							std::to_string(message->IsSourceWaiting()));
+		}
+		std::vector<std::string> Seen()
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			return fSeen;
+		}
+
+	private:
+		std::mutex fLock;
+		std::vector<std::string> fSeen;
+	};
+	auto* looper = new Recording;
+	looper->Run();
+	BMessenger messenger(looper);
+	BMessage full('FULL');
+	full.AddInt32("index", 7);
+	full.AddString("contact", "alice@example.org");
+	BMessage reply;
+	for (int round = 0; round < 3; round++) {
+		ASSERT_EQ(messenger.SendMessage(&full, looper), B_OK);
+		ASSERT_EQ(messenger.SendMessage('BARE'), B_OK);
+		ASSERT_EQ(looper->PostMessage('BARE'), B_OK);
+	}
+	ASSERT_EQ(messenger.SendMessage(&full, &reply), B_OK);
+	ASSERT_EQ(messenger.SendMessage('BARE'), B_OK);
+	ASSERT_TRUE(test::WaitFor([&] { return looper->Seen().size() >= 11; }));
+	std::vector<std::string> expected;
+	for (int round = 0; round < 3; round++)
+		expected.insert(expected.end(), {"1:2:1:0", "0:0:0:0", "0:0:0:0"});
+	expected.insert(expected.end(), {"1:2:1:1", "0:0:0:0"});
+	EXPECT_EQ(looper->Seen(), expected);
+	looper->Lock();
+	looper->Quit();
+}
+
 // A synchronous sender in its own thread; Done() once SendMessage has returned. It waits
 // for its answer a bounded time, so a missing one shows as B_TIMED_OUT.
 class WaitingSender
