@@ -42,8 +42,10 @@ NormalizedPath(const std::string& path)
 			result += '/';
 		result += parts[i];
 	}
+	// One-character strings are assigned as characters throughout: GCC 12 at -O3 warns
+	// falsely (-Wrestrict) about assigning such short literals.
 	if (result.empty())
-		result = ".";
+		result.assign(1, '.');
 	return result;
 }
 
@@ -68,13 +70,13 @@ void
 SplitPath(const std::string& path, std::string& folder, std::string& leaf)
 {
 	if (path == "/") {
-		folder = "/";
-		leaf = ".";
+		folder.assign(1, '/');
+		leaf.assign(1, '.');
 		return;
 	}
 	size_t slash = path.rfind('/');
 	if (slash == std::string::npos) {
-		folder = ".";
+		folder.assign(1, '.');
 		leaf = path;
 		return;
 	}
