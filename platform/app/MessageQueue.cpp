@@ -9,8 +9,9 @@ namespace BPrivate {
 static const bigtime_t kSpinTime = 20;
 static const int32 kGatherSpins = 200;
 static const int32 kGatherCount = 32;
-// Large messages are not kept, so spares (at most the capacity) never hold much memory.
-static const ssize_t kMaxSpareSize = 1024;
+// Large messages are not kept, so spares (at most the capacity on each side) never hold
+// much memory.
+static const ssize_t kMaxSpareSize = 512;
 
 // Waits on `condition` until `ready` holds or the relative timeout passes.
 template <typename Predicate>
@@ -105,8 +106,10 @@ MessageQueue::Pop(bigtime_t timeout)
 	}
 	{
 		std::unique_lock<std::mutex> locker(fLock);
-		if (fSpares.empty())
-			fSpares.swap(fTakerSpares);
+		while (!fTakerSpares.empty() && (int32)fSpares.size() < fCapacity) {
+			fSpares.push_back(fTakerSpares.back());
+			fTakerSpares.pop_back();
+		}
 		if (fMessages.empty() && !fClosed) {
 			if (timeout <= 0)
 				return NULL;
@@ -191,7 +194,7 @@ MessageQueue::NewCopy(const BMessage& message)
 void
 MessageQueue::GiveSpare(BMessage* message)
 {
-	if (message->FlattenedSize() > kMaxSpareSize || (int32)fTakerSpares.size() >= fCapacity / 2) {
+	if (message->FlattenedSize() > kMaxSpareSize || (int32)fTakerSpares.size() >= fCapacity) {
 		delete message;
 		return;
 	}
