@@ -133,9 +133,9 @@ protected:
 		fFolder = test::MakeTempFolder("xvfb");
 		// Xvfb picks a free display itself and writes its number to descriptor 3.
 		std::string numberFile = fFolder + "/display";
-		fXvfb = test::Spawn({"/bin/sh", "-c",
-							 "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>" +
-								 numberFile + " 2>" + fFolder + "/xvfb.log"});
+		std::string command("exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>");
+		command.append(numberFile).append(" 2>").append(fFolder).append("/xvfb.log");
+		fXvfb = test::Spawn({"/bin/sh", "-c", command});
 		ASSERT_TRUE(test::WaitFor([&] {
 			std::string number = test::ReadFile(numberFile);
 			if (number.empty() || number.back() != '\n')
