@@ -140,7 +140,8 @@ protected:
 			std::string number = test::ReadFile(numberFile);
 			if (number.empty() || number.back() != '\n')
 				return false;
-			fDisplay = ":" + number.substr(0, number.size() - 1);
+			number.pop_back();
+			fDisplay = std::string(1, ':').append(number);
 			return true;
 		})) << "Xvfb did not start: "
 			<< test::ReadFile(fFolder + "/xvfb.log");
