@@ -4,11 +4,12 @@
 
 #include <InterfaceDefs.h>
 #include <View.h>
-#include <ViewPrivate.h>
 
 #include <stdio.h>
 
 #include <vector>
+
+#include "interface/ViewPrivate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AppRegistration.h"
+#include "app/AppRegistration.h"
 
 #include <Entry.h>
 #include <Message.h>
@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
-#include "AppResources.h"
+#include "app/AppResources.h"
 
 namespace BPrivate {
 

@@ -1,4 +1,4 @@
-#include "AppStart.h"
+#include "app/AppStart.h"
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -14,10 +14,10 @@
 #include <functional>
 #include <iterator>
 
-#include "AppRegistration.h"
-#include "AppResources.h"
-#include "AppRoster.h"
-#include "Transport.h"
+#include "app/AppRegistration.h"
+#include "app/AppResources.h"
+#include "app/RunningApps.h"
+#include "app/Transport.h"
 
 namespace BPrivate {
 

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "AppResources.h"
-#include "AppRoster.h"
-#include "AppStart.h"
-#include "MessagePrivate.h"
-#include "Tokens.h"
-#include "Transport.h"
-#include "WindowList.h"
+#include "app/AppResources.h"
+#include "app/AppStart.h"
+#include "app/MessagePrivate.h"
+#include "app/RunningApps.h"
+#include "app/Tokens.h"
+#include "app/Transport.h"
+#include "app/WindowList.h"
 
 BApplication* be_app = NULL;
 BMessenger be_app_messenger;

@@ -6,7 +6,7 @@
 
 #include <string.h>
 
-#include <MessagePrivate.h>
+#include "app/MessagePrivate.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "Tokens.h"
+#include "app/Tokens.h"
 
 BHandler::BHandler(const char* name)
 	: fToken(BPrivate::RegisterHandler(this)), fName(name != NULL ? strdup(name) : NULL),

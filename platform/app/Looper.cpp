@@ -9,8 +9,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include "MessagePrivate.h"
-#include "Tokens.h"
+#include "app/MessagePrivate.h"
+#include "app/Tokens.h"
 
 using BPrivate::LooperState;
 

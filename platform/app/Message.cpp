@@ -9,7 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <MessagePrivate.h>
+#include "app/MessagePrivate.h"
 
 #include "MessageFormat.h"
 

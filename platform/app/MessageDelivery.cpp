@@ -6,7 +6,7 @@
 #include <Looper.h>
 #include <Messenger.h>
 
-#include <MessagePrivate.h>
+#include "app/MessagePrivate.h"
 
 #include "MessageFormat.h"
 

@@ -1,4 +1,4 @@
-#include "MessageQueue.h"
+#include "app/MessageQueue.h"
 
 #include <Message.h>
 

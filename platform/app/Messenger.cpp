@@ -8,10 +8,10 @@
 
 #include <unistd.h>
 
-#include "AppRoster.h"
-#include "MessagePrivate.h"
-#include "Tokens.h"
-#include "Transport.h"
+#include "app/MessagePrivate.h"
+#include "app/RunningApps.h"
+#include "app/Tokens.h"
+#include "app/Transport.h"
 
 using BPrivate::LooperState;
 

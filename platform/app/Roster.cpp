@@ -22,11 +22,11 @@
 
 #include <string>
 
-#include "AppResources.h"
-#include "AppRoster.h"
-#include "AppStart.h"
-#include "BootVolume.h"
-#include "Transport.h"
+#include "app/AppResources.h"
+#include "app/AppStart.h"
+#include "app/RunningApps.h"
+#include "app/Transport.h"
+#include "storage/BootVolume.h"
 
 extern char** environ;
 

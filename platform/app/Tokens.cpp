@@ -1,4 +1,4 @@
-#include "Tokens.h"
+#include "app/Tokens.h"
 
 #include <Handler.h>
 #include <Looper.h>

@@ -3,7 +3,7 @@
 // writer sends whatever has gathered in one call, so a busy sender costs no syscall and no
 // wakeup per message. A bounded buffer makes a sender wait, up to its timeout, while the
 // receiver's queue (and so its socket) is full.
-#include "Transport.h"
+#include "app/Transport.h"
 
 #include <Message.h>
 #include <Messenger.h>
@@ -30,9 +30,9 @@
 #include <thread>
 #include <vector>
 
-#include "BootVolume.h"
-#include "MessagePrivate.h"
-#include "Tokens.h"
+#include "app/MessagePrivate.h"
+#include "app/Tokens.h"
+#include "storage/BootVolume.h"
 
 namespace BPrivate {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <MessagePrivate.h>
+#include "app/MessagePrivate.h"
 
 #include "MessageFormat.h"
 

@@ -1,4 +1,4 @@
-#include "WindowList.h"
+#include "app/WindowList.h"
 
 #include <algorithm>
 #include <mutex>

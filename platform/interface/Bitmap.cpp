@@ -1,7 +1,7 @@
 // BBitmap: pixel memory in one colour space.
 #include <Bitmap.h>
 
-#include <PixelFormat.h>
+#include "interface/PixelFormat.h"
 
 #include <stdlib.h>
 #include <string.h>

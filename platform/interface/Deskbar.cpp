@@ -2,8 +2,8 @@
 // the screen that the desktop leaves free.
 #include <Deskbar.h>
 
-#include "DeskbarSettings.h"
-#include "display/Display.h"
+#include "interface/DeskbarSettings.h"
+#include "interface/Display.h"
 
 BDeskbar::BDeskbar() {}
 

@@ -1,5 +1,5 @@
 // Reading and writing the layer's Deskbar settings file.
-#include "DeskbarSettings.h"
+#include "interface/DeskbarSettings.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "BootVolume.h"
+#include "storage/BootVolume.h"
 
 namespace BPrivate {
 

@@ -1,7 +1,6 @@
 // BFont and the three system fonts.
 #include <Font.h>
 
-#include <FontFace.h>
 #include <String.h>
 
 #include <stdio.h>
@@ -9,6 +8,8 @@
 
 #include <string>
 #include <vector>
+
+#include "interface/FontFace.h"
 
 using BPrivate::FontFace;
 using BPrivate::FontStrike;

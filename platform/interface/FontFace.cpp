@@ -1,5 +1,5 @@
 // Faces through fontconfig and FreeType, glyph caches per size.
-#include <FontFace.h>
+#include "interface/FontFace.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -17,10 +17,10 @@
 #include <map>
 #include <mutex>
 
-#include "BootVolume.h"
-#include "display/Display.h"
-#include "InspectProtocol.h"
-#include "Transport.h"
+#include "app/Transport.h"
+#include "interface/Display.h"
+#include "interface/InspectProtocol.h"
+#include "storage/BootVolume.h"
 
 namespace BPrivate {
 

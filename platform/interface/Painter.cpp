@@ -1,13 +1,14 @@
 // Pixels by the platform's rules; see Painter.h.
-#include <Painter.h>
+#include "interface/Painter.h"
 
 #include <Bitmap.h>
-#include <FontFace.h>
-#include <PixelFormat.h>
 
 #include <algorithm>
 #include <math.h>
 #include <string.h>
+
+#include "interface/FontFace.h"
+#include "interface/PixelFormat.h"
 
 namespace BPrivate {
 

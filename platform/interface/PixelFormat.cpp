@@ -1,5 +1,5 @@
 // Conversions between the supported colour spaces.
-#include <PixelFormat.h>
+#include "interface/PixelFormat.h"
 
 #include <InterfaceDefs.h>
 

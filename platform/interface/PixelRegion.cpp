@@ -1,5 +1,5 @@
 // Regions of whole pixels.
-#include <PixelRegion.h>
+#include "interface/PixelRegion.h"
 
 #include <algorithm>
 #include <math.h>

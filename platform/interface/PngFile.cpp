@@ -1,5 +1,5 @@
 // Screenshots as PNG, through libpng.
-#include "PngFile.h"
+#include "interface/PngFile.h"
 
 #include <errno.h>
 #include <png.h>

@@ -1,7 +1,7 @@
 // BScreen: the display back end's screen.
 #include <Screen.h>
 
-#include "display/Display.h"
+#include "interface/Display.h"
 
 const screen_id B_MAIN_SCREEN_ID = {0};
 

@@ -6,12 +6,13 @@
 #include <Looper.h>
 #include <Message.h>
 #include <OS.h>
-#include <ViewData.h>
-#include <ViewPrivate.h>
 
 #include <algorithm>
 #include <math.h>
 #include <string.h>
+
+#include "interface/ViewData.h"
+#include "interface/ViewPrivate.h"
 
 using BPrivate::PixelRect;
 using BPrivate::PixelRegion;

@@ -1,14 +1,15 @@
 // The window's side of a view tree: attachment, the update pass, hit tests, inspection.
-#include <ViewPrivate.h>
+#include "interface/ViewPrivate.h"
 
 #include <AppDefs.h>
 #include <Message.h>
 #include <View.h>
-#include <ViewData.h>
 
 #include <cxxabi.h>
 #include <stdlib.h>
 #include <typeinfo>
+
+#include "interface/ViewData.h"
 
 namespace BPrivate {
 

@@ -2,11 +2,12 @@
 #include <View.h>
 
 #include <Bitmap.h>
-#include <Painter.h>
-#include <ViewData.h>
-#include <ViewPrivate.h>
 
 #include <string.h>
+
+#include "interface/Painter.h"
+#include "interface/ViewData.h"
+#include "interface/ViewPrivate.h"
 
 using BPrivate::Painter;
 using BPrivate::PixelRect;

@@ -11,11 +11,11 @@
 
 #include <vector>
 
-#include "display/Display.h"
+#include "app/WindowList.h"
 #include "Inspector.h"
-#include "InspectProtocol.h"
-#include "ViewPrivate.h"
-#include "WindowList.h"
+#include "interface/Display.h"
+#include "interface/InspectProtocol.h"
+#include "interface/ViewPrivate.h"
 
 using BPrivate::Display;
 using BPrivate::DisplayEvent;

@@ -1,5 +1,5 @@
 // The xattr layout of typed attributes.
-#include "Attributes.h"
+#include "storage/Attributes.h"
 
 #include <StorageDefs.h>
 #include <TypeConstants.h>

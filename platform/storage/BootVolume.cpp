@@ -1,5 +1,5 @@
 // The boot folder that "/boot" stands for, and the runtime folder of the running applications.
-#include "BootVolume.h"
+#include "storage/BootVolume.h"
 
 #include <errno.h>
 #include <stdint.h>

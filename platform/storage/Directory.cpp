@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StoragePaths.h"
+#include "storage/StoragePaths.h"
 
 BDirectory::BDirectory() : fDir(NULL) {}
 

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StoragePaths.h"
+#include "storage/StoragePaths.h"
 
 status_t
 get_ref_for_path(const char* path, entry_ref* ref)

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StoragePaths.h"
+#include "storage/StoragePaths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
-#include "StoragePaths.h"
+#include "storage/StoragePaths.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The MIME database's folder and its type nodes.
-#include "MimeDatabase.h"
+#include "storage/MimeDatabase.h"
 
 #include <Entry.h>
 #include <FindDirectory.h>
@@ -20,8 +20,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "BootVolume.h"
-#include "StoragePaths.h"
+#include "storage/BootVolume.h"
+#include "storage/StoragePaths.h"
 
 namespace BPrivate {
 

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "MimeDatabase.h"
+#include "storage/MimeDatabase.h"
 
 const char* B_APP_MIME_TYPE = "application/x-vnd.Be-elfexecutable";
 const char* B_FILE_MIME_TYPE = "application/octet-stream";

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Attributes.h"
-#include "StoragePaths.h"
+#include "storage/Attributes.h"
+#include "storage/StoragePaths.h"
 
 BNode::BNode() : fFd(-1), fStatus(B_NO_INIT), fIsLink(false), fNextAttr(0), fAttrsListed(false) {}
 

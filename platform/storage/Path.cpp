@@ -6,8 +6,8 @@
 
 #include <string.h>
 
-#include "BootVolume.h"
-#include "StoragePaths.h"
+#include "storage/BootVolume.h"
+#include "storage/StoragePaths.h"
 
 BPath::BPath() : fStatus(B_NO_INIT) {}
 

@@ -1,5 +1,5 @@
 // Installs the MIME types the desktop ships (data/mime/shipped-types, built in).
-#include "MimeDatabase.h"
+#include "storage/MimeDatabase.h"
 
 #include <Message.h>
 #include <MimeType.h>

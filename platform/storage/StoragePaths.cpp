@@ -1,5 +1,5 @@
 // Paths and refs at the storage kit's edge.
-#include "StoragePaths.h"
+#include "storage/StoragePaths.h"
 
 #include <Entry.h>
 #include <StorageDefs.h>
@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "BootVolume.h"
+#include "storage/BootVolume.h"
 
 namespace BPrivate {
 

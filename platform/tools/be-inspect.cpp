@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "DeskbarSettings.h"
-#include "display/Display.h"
-#include "display/Keys.h"
-#include "InspectProtocol.h"
-#include "PngFile.h"
+#include "interface/DeskbarSettings.h"
+#include "interface/Display.h"
+#include "interface/InspectProtocol.h"
+#include "interface/Keys.h"
+#include "interface/PngFile.h"
 
 using namespace BPrivate;
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "AppRegistration.h"
+#include "app/AppRegistration.h"
 #include "AttributeValues.h"
 #include "ToolUsage.h"
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "AppRegistration.h"
-#include "AppResources.h"
+#include "app/AppRegistration.h"
+#include "app/AppResources.h"
 
 namespace {
 

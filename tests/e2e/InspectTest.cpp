@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "DeskbarSettings.h"
-#include "PngFile.h"
+#include "interface/DeskbarSettings.h"
+#include "interface/PngFile.h"
 #include "TestSupport.h"
 
 using test::Lines;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PngFile.h"
+#include "interface/PngFile.h"
 #include "TestSupport.h"
 
 // Last: Xlib's macros (None, Bool, Status ...) would trouble the headers above.

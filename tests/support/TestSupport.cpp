@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include <BootVolume.h>
+#include "storage/BootVolume.h"
 
 #include <fcntl.h>
 #include <ftw.h>

@@ -1,5 +1,5 @@
 // What both display back ends share: the windows' content, stacking, focus and workspace.
-#include "Display.h"
+#include "interface/Display.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 // The headless back end: windows live in memory only, on a virtual screen of $BE_SCREEN
 // ("WIDTHxHEIGHT", default 1280x800). Focus and stacking are kept by the base.
-#include "Display.h"
+#include "interface/Display.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,5 +1,5 @@
 // Key names and codes for input from the window system and from the inspection tool.
-#include "Keys.h"
+#include "interface/Keys.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,8 +1,8 @@
 // The SDL2 back end: every window is a real window of the desktop (X11 or Wayland). One
 // thread per process owns SDL: the other threads hand it requests, and it turns the window
 // system's events into the input that the base delivers to the windows.
-#include "Display.h"
-#include "Keys.h"
+#include "interface/Display.h"
+#include "interface/Keys.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/WindowList.h"
 #include "TestSupport.h"
-#include "WindowList.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "AppRegistration.h"
+#include "app/AppRegistration.h"
 #include "TestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <Rect.h>
 #include <String.h>
 
-#include <MessagePrivate.h>
+#include "app/MessagePrivate.h"
 
 #include <string.h>
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "app/Transport.h"
 #include "TestSupport.h"
-#include "Transport.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 
 #include <GraphicsDefs.h>
 #include <View.h>
-#include <ViewPrivate.h>
 
 #include <vector>
+
+#include "interface/ViewPrivate.h"
 
 namespace test {
 

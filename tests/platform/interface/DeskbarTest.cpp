@@ -9,9 +9,9 @@
 
 #include <filesystem>
 
-#include "DeskbarSettings.h"
-#include "display/Display.h"
-#include "display/Keys.h"
+#include "interface/DeskbarSettings.h"
+#include "interface/Display.h"
+#include "interface/Keys.h"
 #include "TestSupport.h"
 
 using namespace BPrivate;

@@ -6,7 +6,6 @@
 #include <Looper.h>
 #include <Message.h>
 #include <View.h>
-#include <ViewPrivate.h>
 
 #include <atomic>
 #include <ostream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "interface/ViewPrivate.h"
 #include "TestSupport.h"
 
 using BPrivate::ViewAccess;

@@ -7,7 +7,7 @@
 
 #include <Application.h>
 
-#include "display/Display.h"
+#include "interface/Display.h"
 
 namespace test {
 

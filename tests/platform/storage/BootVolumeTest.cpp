@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "BootVolume.h"
+#include "storage/BootVolume.h"
 #include "TestSupport.h"
 
 using BPrivate::BootFolder;

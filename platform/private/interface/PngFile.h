@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "display/Display.h"
+#include "interface/Display.h"
 
 namespace BPrivate {
 

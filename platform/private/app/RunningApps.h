@@ -2,8 +2,8 @@
 // (a flattened message: "signature", "flags", "team", "port", "path"). The application
 // holds a lock on its own entry for its whole life, so an entry whose lock is free belongs
 // to a process that is gone, and is removed by whoever finds it.
-#ifndef _APP_ROSTER_H
-#define _APP_ROSTER_H
+#ifndef _RUNNING_APPS_H
+#define _RUNNING_APPS_H
 
 #include <OS.h>
 
@@ -39,4 +39,4 @@ void ReleaseLock(int descriptor);
 
 } // namespace BPrivate
 
-#endif // _APP_ROSTER_H
+#endif // _RUNNING_APPS_H

@@ -2,8 +2,8 @@
 #ifndef _VIEW_DATA_H
 #define _VIEW_DATA_H
 
-#include <Painter.h>
-#include <PixelRegion.h>
+#include "interface/Painter.h"
+#include "interface/PixelRegion.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "MessageQueue.h"
+#include "app/MessageQueue.h"
 
 class BLooper;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "LooperState.h"
+#include "app/LooperState.h"
 
 class BHandler;
 class BLooper;

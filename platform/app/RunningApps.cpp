@@ -1,4 +1,4 @@
-#include "AppRoster.h"
+#include "app/RunningApps.h"
 
 #include <Message.h>
 
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "BootVolume.h"
+#include "storage/BootVolume.h"
 
 namespace BPrivate {
 

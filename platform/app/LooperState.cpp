@@ -1,4 +1,4 @@
-#include "LooperState.h"
+#include "app/LooperState.h"
 
 #include <chrono>
 

@@ -6,9 +6,10 @@
 
 #include <Font.h>
 #include <GraphicsDefs.h>
-#include <PixelRegion.h>
 #include <Rect.h>
-#include <ViewPrivate.h>
+
+#include "interface/PixelRegion.h"
+#include "interface/ViewPrivate.h"
 
 class BBitmap;
 
