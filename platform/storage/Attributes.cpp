@@ -17,6 +17,11 @@ const char kPrefix[] = "user.be.";
 const size_t kPrefixLength = sizeof(kPrefix) - 1;
 const size_t kTypeLength = 4;
 
+// Linux desktop tools read a file's type from the freedesktop attribute, so the platform's
+// type attribute is mirrored there whenever it is written or removed.
+const char kTypeAttribute[] = "BEOS:TYPE";
+const char kFreedesktopTypeXattr[] = "user.mime_type";
+
 status_t
 XattrName(const char* name, std::string& xattr)
 {
@@ -53,6 +58,19 @@ StatusOf(int error, int fd)
 	default:
 		return be_status_from_errno(error);
 	}
+}
+
+// The freedesktop attribute holds the type's text without the platform's NUL; an empty type
+// leaves none.
+status_t
+MirrorType(int fd, const void* data, size_t length)
+{
+	size_t textLength = length > 0 ? strnlen((const char*)data, length) : 0;
+	int result = textLength > 0 ? fsetxattr(fd, kFreedesktopTypeXattr, data, textLength, 0)
+								: fremovexattr(fd, kFreedesktopTypeXattr);
+	if (result != 0 && errno != ENODATA)
+		return StatusOf(errno, fd);
+	return B_OK;
 }
 
 } // namespace
@@ -111,6 +129,8 @@ WriteAttribute(int fd, const char* name, type_code type, const void* data, size_
 		memcpy(value.data() + kTypeLength, data, length);
 	if (fsetxattr(fd, xattr.c_str(), value.data(), value.size(), 0) != 0)
 		return StatusOf(errno, fd);
+	if (strcmp(name, kTypeAttribute) == 0)
+		return MirrorType(fd, data, length);
 	return B_OK;
 }
 
@@ -123,6 +143,8 @@ RemoveAttribute(int fd, const char* name)
 		return status;
 	if (fremovexattr(fd, xattr.c_str()) != 0)
 		return StatusOf(errno, fd);
+	if (strcmp(name, kTypeAttribute) == 0)
+		return MirrorType(fd, NULL, 0);
 	return B_OK;
 }
 

@@ -14,7 +14,9 @@ namespace BPrivate {
 // another tool) reads as raw data.
 status_t ReadAttribute(int fd, const char* name, type_code& type, std::vector<uint8>& data);
 
-// Replaces the whole value and type of an attribute.
+// Replaces the whole value and type of an attribute. The type attribute "BEOS:TYPE" is also
+// written as the freedesktop attribute "user.mime_type" (its text up to the NUL), which Linux
+// desktop tools read; removing it removes that too.
 status_t WriteAttribute(int fd, const char* name, type_code type, const void* data, size_t length);
 
 status_t RemoveAttribute(int fd, const char* name);

@@ -91,6 +91,50 @@ TEST_F(AttributeTest, StoredAsTypedUserXattr)
 	EXPECT_EQ(std::string(raw + 4, 11), std::string("text/plain\0", 11));
 }
 
+// The freedesktop attribute follows the type attribute, for the Linux desktop's tools.
+TEST_F(AttributeTest, TypeIsMirroredAsFreedesktopMimeType)
+{
+	auto mimeType = [this]() {
+		char raw[64];
+		ssize_t size = getxattr(fPath.c_str(), "user.mime_type", raw, sizeof(raw));
+		return size < 0 ? std::string("(none)") : std::string(raw, size);
+	};
+	struct Case
+	{
+		const char* step;
+		std::string value; // written at offset 0; "(remove)" removes the attribute
+		std::string expected;
+	};
+	const Case cases[] = {
+		{"with NUL", std::string("application/x-person\0", 21), "application/x-person"},
+		{"without NUL", "text/plain", "text/plain"},
+		{"bytes after the NUL", std::string("image/png\0junk", 14), "image/png"},
+		{"empty", "", "(none)"},
+		{"written again", std::string("text/html\0", 10), "text/html"},
+		{"removed", "(remove)", "(none)"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.step);
+		if (c.value == "(remove)")
+			ASSERT_EQ(fNode.RemoveAttr("BEOS:TYPE"), B_OK);
+		else
+			ASSERT_EQ(
+				fNode.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, c.value.data(), c.value.size()),
+				(ssize_t)c.value.size());
+		EXPECT_EQ(mimeType(), c.expected);
+	}
+
+	// A patch past the start mirrors the whole new value; other attributes leave it alone.
+	ASSERT_EQ(fNode.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, "text/plain", 11), 11);
+	ASSERT_EQ(fNode.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 5, "html", 5), 5);
+	EXPECT_EQ(mimeType(), "text/html");
+	ASSERT_EQ(fNode.WriteAttr("META:TYPE", B_STRING_TYPE, 0, "x/y", 4), 4);
+	ASSERT_EQ(fNode.RemoveAttr("META:TYPE"), B_OK);
+	EXPECT_EQ(mimeType(), "text/html");
+	// Not one of the platform's attributes.
+	EXPECT_EQ(AttrNames(fNode), std::vector<std::string>{"BEOS:TYPE"});
+}
+
 TEST_F(AttributeTest, ReadsValueWrittenBySetfattr)
 {
 	test::RunResult run = test::Run(
