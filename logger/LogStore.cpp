@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "IMEvents.h"
+#include "LogStoreLayout.h"
 #include "ParloraUtilities.h"
 
 // BFile makes a file with the default mode less the umask, so this umask keeps a day file
@@ -22,25 +23,6 @@ static const mode_t kPrivateMask = 077;
 
 static const uint32 kDayFileOpenMode = B_READ_WRITE | B_CREATE_FILE | B_OPEN_AT_END;
 static const int kRandomPieceModulus = 32413421;
-
-// The folder name stored in the contact's People file; empty when there is none.
-static BString
-StoredFolderName(const entry_ref& contact)
-{
-	int32 length = 0;
-	char* value = ReadAttribute(BNode(&contact), kLogFolderAttribute, &length);
-	BString name;
-	if (value != NULL)
-		name.SetTo(value, strnlen(value, length));
-	free(value);
-	return name;
-}
-
-static bool
-IsPlainComponent(const BString& name)
-{
-	return name.FindFirst('/') < 0 && name != "." && name != "..";
-}
 
 // A folder name not yet taken below basePath, recorded in the contact's People file.
 static BString
@@ -98,15 +80,12 @@ void
 AppendToLog(BMessage* event, const entry_ref& contact, const char* basePath, log_clock clock)
 {
 	time_t now = clock(NULL);
-	struct tm local;
-	char dayName[16];
-	if (localtime_r(&now, &local) == NULL ||
-		strftime(dayName, sizeof(dayName), "%Y%m%d.binlog", &local) == 0) {
+	char dayName[kLogDayNameSize];
+	if (!LogDayName(now, dayName))
 		return;
-	}
 
-	BString name = StoredFolderName(contact);
-	if (!name.IsEmpty() && !IsPlainComponent(name))
+	BString name = LogFolderName(contact);
+	if (!name.IsEmpty() && !IsLogFolderName(name))
 		return;
 	if (name.IsEmpty())
 		name = ChooseFolderName(contact, basePath, now);

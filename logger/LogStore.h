@@ -1,19 +1,19 @@
-// The binary log store: one folder per contact below the store root, one file per local day,
-// each file the contact's records (flattened event messages) back to back.
+// The binary log store's writer: one folder per contact below the store root, one file per
+// local day, each file the contact's records (flattened event messages) back to back. The
+// layout that readers share is in LogStoreLayout.h.
 #ifndef LOG_STORE_H
 #define LOG_STORE_H
 
 #include <sys/types.h>
 #include <time.h>
 
+#include "LogStoreLayout.h"
+
 class BMessage;
 struct entry_ref;
 
 // Chat logs are private: the store's folders are the user's alone.
 inline constexpr mode_t kLogFolderMode = 0700;
-
-// The attribute of a People file that names the contact's log folder.
-inline constexpr const char* kLogFolderAttribute = "IM:binarylog";
 
 // Where the clock is read; only tests give another one.
 typedef time_t (*log_clock)(time_t*);

@@ -12,8 +12,6 @@ class Manager;
 // Signature and client name of the logger.
 inline constexpr const char* kLoggerSignature = "application/x-vnd.Quendra.quillet";
 inline constexpr const char* kLoggerClientName = "quillet";
-// The store root; the trailing slash separates it from a contact's folder name.
-inline constexpr const char* kLogStoreRoot = "/boot/home/Logs/IM/binlog/";
 
 class LoggerApp : public BApplication
 {

@@ -18,7 +18,7 @@ enum {
 	kSaveSettings = 'PLss',	  // kClientField, kSettingsField
 	kLoadSettings = 'PLls',	  // kClientField; reply: kSettingsField
 	// kClientField, kNameField, kValueField (text, typed by the template); the client's
-	// application is told with 'IMs0'.
+	// application is told with kIMSettingsChanged (IMEvents.h).
 	kSetSetting = 'PLsv',
 	kReply = 'PLrp',
 };
@@ -33,9 +33,6 @@ inline constexpr const char* kTemplateField = "template";
 inline constexpr const char* kSettingsField = "settings";
 inline constexpr const char* kNameField = "name";
 inline constexpr const char* kValueField = "value";
-
-// The settings-changed notice posted to a client's application.
-inline constexpr uint32 kSettingsChanged = 'IMs0';
 
 } // namespace IM
 

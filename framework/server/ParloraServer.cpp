@@ -9,12 +9,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "IMEvents.h"
 #include "ServerProtocol.h"
 
 using namespace IM;
 
 // Events that programs may post to the server directly rather than through kPostEvents.
-static const uint32 kEventCodes[] = {'IMme', 'newc', 'IMer'};
+static const uint32 kEventCodes[] = {kIMEvent, kIMEventNewc, kIMError};
 static const bigtime_t kNotifyTimeout = 1000000;
 
 // B_OK when the bytes are exactly one flattened message that parses.
@@ -352,7 +353,7 @@ ParloraServer::_NotifyClient(const BMessage& settings)
 	BMessenger application(signature);
 	if (!application.IsValid())
 		return;
-	BMessage notice(kSettingsChanged);
+	BMessage notice(kIMSettingsChanged);
 	FlatEvent flat;
 	if (FlattenEvent(notice, &flat) != B_OK)
 		return;

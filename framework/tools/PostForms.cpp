@@ -8,17 +8,7 @@
 #include <string>
 
 #include "Codes.h"
-
-enum {
-	kEventCode = 'IMme',
-	kErrorCode = 'IMer',
-};
-
-enum {
-	kKindSent = 3,
-	kKindReceived = 4,
-	kKindStatus = 5,
-};
+#include "IMEvents.h"
 
 status_t
 RefForPath(const char* path, entry_ref* ref, BString* error)
@@ -103,7 +93,7 @@ BuildContactEvent(int32 kind, int argc, char** argv, BMessage* event, BString* e
 	static const char* const kTextOptions[] = {"--contact", "--protocol", "--id", "--text", NULL};
 	static const char* const kStatusOptions[] = {"--contact", "--protocol",	  "--id",
 												 "--status",  "--old-status", NULL};
-	const char* const* options = kind == kKindStatus ? kStatusOptions : kTextOptions;
+	const char* const* options = kind == kIMStatusChanged ? kStatusOptions : kTextOptions;
 	Options given;
 	status_t status = given.Parse(argc, argv, options, error);
 	if (status == B_OK)
@@ -114,16 +104,16 @@ BuildContactEvent(int32 kind, int argc, char** argv, BMessage* event, BString* e
 	if (status != B_OK)
 		return status;
 
-	event->what = kEventCode;
-	event->AddInt32("im_what", kind);
-	event->AddRef("contact", &contact);
-	event->AddString("protocol", given.Find("--protocol"));
-	event->AddString("id", given.Find("--id"));
-	if (kind == kKindStatus) {
-		event->AddString("status", given.Find("--status"));
-		event->AddString("old_status", given.Find("--old-status"));
+	event->what = kIMEvent;
+	event->AddInt32(kIMWhatField, kind);
+	event->AddRef(kIMContactField, &contact);
+	event->AddString(kIMProtocolField, given.Find("--protocol"));
+	event->AddString(kIMIdField, given.Find("--id"));
+	if (kind == kIMStatusChanged) {
+		event->AddString(kIMStatusField, given.Find("--status"));
+		event->AddString(kIMOldStatusField, given.Find("--old-status"));
 	} else
-		event->AddString("message", given.Find("--text"));
+		event->AddString(kIMMessageField, given.Find("--text"));
 	return B_OK;
 }
 
@@ -139,18 +129,18 @@ BuildErrorEvent(int argc, char** argv, BMessage* event, BString* error)
 	if (status != B_OK)
 		return status;
 
-	BMessage failed(kEventCode);
+	BMessage failed(kIMEvent);
 	if (const char* kind = given.Find("--kind")) {
 		int64 value;
 		if (!ParseInteger(kind, INT32_MIN, INT32_MAX, &value)) {
 			error->SetToFormat("--kind needs a whole number, not \"%s\"", kind);
 			return B_BAD_VALUE;
 		}
-		failed.AddInt32("im_what", (int32)value);
+		failed.AddInt32(kIMWhatField, (int32)value);
 	}
-	event->what = kErrorCode;
-	event->AddString("error", given.Find("--error"));
-	event->AddMessage("message", &failed);
+	event->what = kIMError;
+	event->AddString(kIMErrorField, given.Find("--error"));
+	event->AddMessage(kIMMessageField, &failed);
 	return B_OK;
 }
 
@@ -252,11 +242,11 @@ BuildEvent(const char* form, int argc, char** argv, BMessage* event, BString* er
 {
 	*event = BMessage();
 	if (strcmp(form, "message") == 0)
-		return BuildContactEvent(kKindReceived, argc, argv, event, error);
+		return BuildContactEvent(kIMMessageReceived, argc, argv, event, error);
 	if (strcmp(form, "sent") == 0)
-		return BuildContactEvent(kKindSent, argc, argv, event, error);
+		return BuildContactEvent(kIMMessageSent, argc, argv, event, error);
 	if (strcmp(form, "status") == 0)
-		return BuildContactEvent(kKindStatus, argc, argv, event, error);
+		return BuildContactEvent(kIMStatusChanged, argc, argv, event, error);
 	if (strcmp(form, "error") == 0)
 		return BuildErrorEvent(argc, argv, event, error);
 	if (strcmp(form, "raw") == 0)
