@@ -1,0 +1,55 @@
+#include "BorderView.h"
+
+#include <Font.h>
+
+static const rgb_color kFrameColor = {128, 128, 255, 255};
+static const rgb_color kOutlineColor = {0, 0, 0, 255};
+static const rgb_color kTitleColor = {255, 255, 255, 255};
+static const float kTitleSize = 18;
+
+BorderView::BorderView(BRect frame, const char* title)
+	: BView(frame, "borderView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS), fTitle(title)
+{
+	// Draw paints every pixel it is asked to, so nothing needs erasing first.
+	SetViewColor(B_TRANSPARENT_COLOR);
+}
+
+BorderView::~BorderView() {}
+
+void
+BorderView::Draw(BRect updateRect)
+{
+	SetDrawingMode(B_OP_COPY);
+	SetHighColor(kFrameColor);
+	FillRect(updateRect);
+
+	// The entries lie from (5, 25) to (right - 5, bottom - 5); the outline runs just outside.
+	SetHighColor(kOutlineColor);
+	BRect entries = Bounds();
+	entries.InsetBy(5, 5);
+	entries.top += 20;
+	entries.InsetBy(-1, -1);
+	StrokeRect(entries);
+
+	SetHighColor(kTitleColor);
+	SetLowColor(kFrameColor);
+	SetDrawingMode(B_OP_ALPHA);
+	BFont font(be_bold_font);
+	font.SetSize(kTitleSize);
+	SetFont(&font);
+	DrawString(fTitle.String(), BPoint(5, 20));
+}
+
+void
+BorderView::FrameResized(float width, float height)
+{
+	// The outline moves with the size, so the whole frame is painted again.
+	Invalidate();
+}
+
+void
+BorderView::GetPreferredSize(float* width, float* height)
+{
+	*width = 10;
+	*height = 30;
+}

@@ -1,0 +1,131 @@
+#include "InfoView.h"
+
+#include <Message.h>
+#include <MessageRunner.h>
+#include <Messenger.h>
+#include <Window.h>
+
+#include <atomic>
+
+#include "InputFilter.h"
+
+static const bigtime_t kEntryLifetime = 5000000;
+
+static int64
+NextSerial()
+{
+	static std::atomic<int64> sLast{0};
+	return ++sLast;
+}
+
+InfoView::InfoView(info_type type, const char* text)
+	: BView(BRect(0, 0, 1, 1), "InfoView", B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW), fRunner(NULL),
+	  fFilter(NULL), fSerial(NextSerial())
+{
+	SetText(text);
+	float width, height;
+	GetPreferredSize(&width, &height);
+	ResizeTo(width, height);
+
+	switch (type) {
+	case INFO_STATUS:
+		SetViewColor(218, 218, 218, 255);
+		break;
+	case INFO_MESSAGE:
+		SetViewColor(255, 255, 255, 255);
+		break;
+	case INFO_ERROR:
+		SetViewColor(255, 0, 0, 255);
+		break;
+	}
+}
+
+InfoView::~InfoView()
+{
+	delete fRunner;
+	// The handler would delete its filters itself; taken back so it is released once, here.
+	if (fFilter != NULL) {
+		RemoveFilter(fFilter);
+		delete fFilter;
+	}
+}
+
+BMessage
+InfoView::_RemovalRequest() const
+{
+	BMessage request(kRemoveViewRequest);
+	request.AddPointer(kRemoveViewField, this);
+	request.AddInt64(kRemoveSerialField, fSerial);
+	return request;
+}
+
+void
+InfoView::MessageReceived(BMessage* message)
+{
+	if (message->what == kRemoveViewRequest) {
+		BMessage request = _RemovalRequest();
+		BMessenger(Window()).SendMessage(&request, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+		return;
+	}
+	BView::MessageReceived(message);
+}
+
+void
+InfoView::AttachedToWindow()
+{
+	BMessage request = _RemovalRequest();
+	fRunner = new BMessageRunner(BMessenger(Window()), &request, kEntryLifetime, 1);
+	fFilter = new InputFilter(this);
+	AddFilter(fFilter);
+}
+
+float
+InfoView::_LineHeight() const
+{
+	font_height height;
+	GetFontHeight(&height);
+	return height.ascent + height.descent + height.leading;
+}
+
+void
+InfoView::Draw(BRect updateRect)
+{
+	font_height height;
+	GetFontHeight(&height);
+	float lineHeight = height.ascent + height.descent + height.leading;
+	SetDrawingMode(B_OP_ALPHA);
+	for (size_t i = 0; i < fLines.size(); i++) {
+		float baseline = (i + 1) * lineHeight + 1 - height.leading - height.descent;
+		DrawString(fLines[i].String(), BPoint(1, baseline));
+	}
+}
+
+void
+InfoView::GetPreferredSize(float* width, float* height)
+{
+	*height = fLines.size() * _LineHeight() + 2;
+	float widest = 0;
+	for (const BString& line : fLines) {
+		float lineWidth = StringWidth(line.String());
+		if (lineWidth > widest)
+			widest = lineWidth;
+	}
+	*width = widest > 0 ? widest + 2 : 0;
+}
+
+void
+InfoView::SetText(const char* text)
+{
+	BString rest(text);
+	fLines.clear();
+	while (!rest.IsEmpty()) {
+		int32 lineFeed = rest.FindFirst('\n');
+		if (lineFeed < 0) {
+			fLines.push_back(rest);
+			rest.Truncate(0);
+		} else {
+			fLines.push_back(BString(rest.String(), lineFeed));
+			rest.Remove(0, lineFeed + 1);
+		}
+	}
+}

@@ -1,0 +1,51 @@
+// One notification on screen: its text line by line on a background that tells its kind.
+// Five seconds after it is attached, or when it is clicked, it asks its window to remove it.
+#ifndef INFO_VIEW_H
+#define INFO_VIEW_H
+
+#include <String.h>
+#include <View.h>
+
+#include <vector>
+
+class BMessageRunner;
+class InputFilter;
+
+// An entry's removal request to its window, and an entry's click report to itself.
+inline constexpr uint32 kRemoveViewRequest = 'ReVi';
+// The pointer field of a removal request that names the entry.
+inline constexpr const char* kRemoveViewField = "view";
+// The int64 field that tells the entry apart from a later one made at the same address:
+// a request is only ever for the entry that sent it.
+inline constexpr const char* kRemoveSerialField = "serial";
+
+class InfoView : public BView
+{
+public:
+	enum info_type { INFO_STATUS = 0, INFO_MESSAGE = 1, INFO_ERROR = 2 };
+
+	InfoView(info_type type, const char* text);
+	virtual ~InfoView();
+
+	virtual void MessageReceived(BMessage* message);
+	virtual void AttachedToWindow();
+	virtual void Draw(BRect updateRect);
+	virtual void GetPreferredSize(float* width, float* height);
+
+	void SetText(const char* text);
+
+	// Unique within the process, never reused.
+	int64 Serial() const { return fSerial; }
+
+private:
+	float _LineHeight() const;
+	// The removal request that names this entry.
+	BMessage _RemovalRequest() const;
+
+	BMessageRunner* fRunner;
+	InputFilter* fFilter;
+	std::vector<BString> fLines;
+	int64 fSerial;
+};
+
+#endif // INFO_VIEW_H
