@@ -22,6 +22,12 @@ function(be_add_resources target resource_file)
 			set(icon ${PROJECT_SOURCE_DIR}/${icon})
 		endif()
 		list(APPEND icons ${icon})
+		# The installer puts the same images into the desktop's icon theme.
+		if(line MATCHES "^[ \t]*large_icon")
+			set_property(TARGET ${target} PROPERTY BE_LARGE_ICON ${icon})
+		else()
+			set_property(TARGET ${target} PROPERTY BE_MINI_ICON ${icon})
+		endif()
 	endforeach()
 	set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${resources})
 	add_custom_command(OUTPUT ${generated}

@@ -1,0 +1,72 @@
+# What `cmake --install build [--prefix PREFIX]` puts into the prefix: the programs and tools
+# in bin/, the desktop's files in share/ (icons in the hicolor theme, the shared-mime-info
+# package) and the IM server's autostart entry in etc/xdg/autostart. Only the targets named
+# here are installed, so test programs and benchmarks never are.
+include(GNUInstallDirs)
+
+# The layer's and the framework's command-line tools.
+set(BE_INSTALLED_TOOLS
+	addattr catattr listattr rmattr be-person be-mime be-msg be-inspect be-rescomp be-open
+	be-gallery parlora-post parlora-settings)
+# Programs with application resources: their icons go into the desktop's icon theme, and the
+# install tells the MIME database where they are.
+set(BE_INSTALLED_APPLICATIONS parlora-server quillet faceter)
+
+install(TARGETS ${BE_INSTALLED_TOOLS} ${BE_INSTALLED_APPLICATIONS}
+	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+foreach(app IN LISTS BE_INSTALLED_APPLICATIONS)
+	foreach(size IN ITEMS 16 32)
+		if(size EQUAL 16)
+			get_target_property(icon ${app} BE_MINI_ICON)
+		else()
+			get_target_property(icon ${app} BE_LARGE_ICON)
+		endif()
+		if(icon)
+			install(FILES ${icon} RENAME ${app}.png
+				DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+		endif()
+	endforeach()
+endforeach()
+
+set(BE_FREEDESKTOP_DATA ${PROJECT_SOURCE_DIR}/data/freedesktop)
+install(FILES ${BE_FREEDESKTOP_DATA}/parlora-mime.xml RENAME parlora.xml
+	DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+
+# Desktops start what /etc/xdg/autostart (and ~/.config/autostart) lists; below another prefix
+# the entry waits in PREFIX/etc/xdg/autostart unless BE_AUTOSTART_DIR names such a folder.
+if(CMAKE_INSTALL_FULL_SYSCONFDIR STREQUAL "/etc")
+	set(autostart_default /etc/xdg/autostart)
+else()
+	set(autostart_default ${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart)
+endif()
+set(BE_AUTOSTART_DIR ${autostart_default} CACHE STRING
+	"Where the IM server's autostart entry is installed (relative to the prefix, or absolute)")
+install(FILES ${BE_FREEDESKTOP_DATA}/parlora-server-autostart.desktop
+	RENAME parlora-server.desktop DESTINATION ${BE_AUTOSTART_DIR})
+
+# Installed straight into a prefix (not staged into DESTDIR for a package), the programs are
+# registered in the installing user's MIME database and the desktop's caches are brought up to
+# date, as a package's triggers would. A failure there is reported and does not undo the install.
+install(CODE "
+	set(apps \"${BE_INSTALLED_APPLICATIONS}\")
+	if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+		set(bin \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+		set(share \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+		foreach(app IN LISTS apps)
+			execute_process(COMMAND \"\${bin}/be-rescomp\" --register \"\${bin}/\${app}\"
+				RESULT_VARIABLE failed)
+			if(failed)
+				message(WARNING \"\${app} is not registered in the MIME database\")
+			endif()
+		endforeach()
+		find_program(update_mime update-mime-database)
+		if(update_mime)
+			execute_process(COMMAND \${update_mime} \"\${share}/mime\")
+		endif()
+		find_program(update_desktop update-desktop-database)
+		if(update_desktop AND EXISTS \"\${share}/applications\")
+			execute_process(COMMAND \${update_desktop} \"\${share}/applications\")
+		endif()
+	endif()
+")

@@ -1,0 +1,222 @@
+// The installed tree: `cmake --install` into a temporary prefix, then the programs run from
+// there as a user's desktop would start them.
+#include <gtest/gtest.h>
+
+#include <Path.h>
+#include <Roster.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/xattr.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kLoggerSignature = "application/x-vnd.Quendra.quillet";
+
+// Every file the install puts into the prefix, besides the shared MIME database that
+// update-mime-database builds from the package.
+const std::set<std::string> kInstalledFiles = {
+	"bin/addattr",
+	"bin/be-gallery",
+	"bin/be-inspect",
+	"bin/be-mime",
+	"bin/be-msg",
+	"bin/be-open",
+	"bin/be-person",
+	"bin/be-rescomp",
+	"bin/catattr",
+	"bin/faceter",
+	"bin/listattr",
+	"bin/parlora-post",
+	"bin/parlora-server",
+	"bin/parlora-settings",
+	"bin/quillet",
+	"bin/rmattr",
+	"etc/xdg/autostart/parlora-server.desktop",
+	"share/icons/hicolor/16x16/apps/faceter.png",
+	"share/icons/hicolor/16x16/apps/quillet.png",
+	"share/icons/hicolor/32x32/apps/faceter.png",
+	"share/icons/hicolor/32x32/apps/quillet.png",
+	"share/mime/packages/parlora.xml",
+};
+
+class InstallTest : public testing::Test
+{
+protected:
+	// One install for the whole suite. The component keeps the build folder's own
+	// install_manifest.txt, which a user's uninstall reads, as it was.
+	static void SetUpTestSuite()
+	{
+		sPrefix = new std::string(test::MakeTempFolder("prefix"));
+		test::RunResult installed = test::Run({BE_CMAKE_COMMAND, "--install", BE_BUILD_DIR,
+											   "--prefix", *sPrefix, "--component", "parlora"});
+		sInstallStatus = installed.status;
+		sInstallOutput = new std::string(installed.out + installed.err);
+	}
+
+	static void TearDownTestSuite()
+	{
+		delete sPrefix;
+		delete sInstallOutput;
+	}
+
+	void SetUp() override { ASSERT_EQ(sInstallStatus, 0) << *sInstallOutput; }
+
+	void TearDown() override
+	{
+		// A program the server started is no child of the test: ended by its team, first.
+		for (team_id team : fLaunched) {
+			kill(team, SIGTERM);
+			test::WaitFor([team] { return kill(team, 0) != 0; }, std::chrono::seconds(10));
+		}
+		for (int pid : fProcesses)
+			test::Stop(pid);
+	}
+
+	static std::string Installed(const std::string& path) { return *sPrefix + "/" + path; }
+
+	// A boot folder of the test's own, as a new user's would be.
+	void UseFreshBootFolder()
+	{
+		std::string boot = test::MakeTempFolder("boot");
+		setenv("BE_BOOT", boot.c_str(), 1);
+		fBoot = boot;
+	}
+
+	int Start(const char* program)
+	{
+		fProcesses.push_back(test::Spawn({Installed(std::string("bin/") + program)}));
+		return fProcesses.back();
+	}
+
+	static std::string* sPrefix;
+	static std::string* sInstallOutput;
+	static int sInstallStatus;
+	std::string fBoot;
+	std::vector<int> fProcesses;
+	std::vector<team_id> fLaunched;
+};
+
+std::string* InstallTest::sPrefix = NULL;
+std::string* InstallTest::sInstallOutput = NULL;
+int InstallTest::sInstallStatus = -1;
+
+bool
+IsRunning(const char* signature)
+{
+	return be_roster->IsRunning(signature);
+}
+
+} // namespace
+
+TEST_F(InstallTest, InstallsTheProgramsToolsAndDesktopFilesOnly)
+{
+	std::set<std::string> files;
+	for (const fs::directory_entry& entry : fs::recursive_directory_iterator(*sPrefix)) {
+		std::string path = fs::relative(entry.path(), *sPrefix).string();
+		bool builtDatabase =
+			path.rfind("share/mime/", 0) == 0 && path.rfind("share/mime/packages/", 0) != 0;
+		if (!entry.is_directory() && !builtDatabase)
+			files.insert(path);
+	}
+	// Nothing of the tests (be-test-*, *Test) or the benchmarks is among them.
+	EXPECT_EQ(files, kInstalledFiles);
+}
+
+TEST_F(InstallTest, DesktopEntriesAreValidAndNameInstalledPrograms)
+{
+	int entries = 0;
+	for (const fs::directory_entry& entry : fs::recursive_directory_iterator(*sPrefix)) {
+		if (entry.path().extension() != ".desktop")
+			continue;
+		entries++;
+		SCOPED_TRACE(entry.path().string());
+		test::RunResult valid = test::Run({"/usr/bin/desktop-file-validate", entry.path()});
+		EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+		EXPECT_EQ(valid.out + valid.err, "");
+		// The command a desktop runs is one of the installed programs.
+		std::ifstream file(entry.path());
+		std::string line, exec;
+		while (std::getline(file, line)) {
+			if (line.rfind("Exec=", 0) == 0)
+				exec = line.substr(5, line.find(' ') - 5);
+		}
+		EXPECT_TRUE(fs::exists(Installed("bin/" + exec))) << "Exec=" << exec;
+	}
+	EXPECT_GT(entries, 0);
+}
+
+TEST_F(InstallTest, ToolsRunFromThePrefix)
+{
+	UseFreshBootFolder();
+	std::string person = fBoot + "/Ada";
+	test::RunResult made =
+		test::Run({Installed("bin/be-person"), "--name", "Ada Lovelace", "--nickname", "ada",
+				   "--connections", "jabber:ada@example.org", person});
+	ASSERT_EQ(made.status, 0) << made.err;
+	test::RunResult name = test::Run({Installed("bin/catattr"), "META:name", person});
+	EXPECT_EQ(name.status, 0) << name.err;
+	EXPECT_NE(name.out.find("Ada Lovelace"), std::string::npos) << name.out;
+	test::RunResult faceter = test::Run({Installed("bin/faceter")});
+	EXPECT_NE(faceter.status, 127) << "faceter did not start from the prefix";
+	EXPECT_NE(faceter.out, "");
+}
+
+// The People file's type as the Linux desktop reads it, and the installed package that names
+// the type.
+TEST_F(InstallTest, PeopleFileCarriesItsFreedesktopType)
+{
+	UseFreshBootFolder();
+	std::string person = fBoot + "/Ada";
+	test::RunResult made = test::Run({Installed("bin/be-person"), "--name", "Ada", person});
+	ASSERT_EQ(made.status, 0) << made.err;
+	char type[64];
+	ssize_t size = getxattr(person.c_str(), "user.mime_type", type, sizeof(type));
+	ASSERT_GT(size, 0) << "no user.mime_type";
+	EXPECT_EQ(std::string(type, size), "application/x-person");
+
+	// update-mime-database ran on the prefix's package at install time.
+	std::string described = test::ReadFile(Installed("share/mime/application/x-person.xml"));
+	EXPECT_NE(described.find("<comment>People file</comment>"), std::string::npos) << described;
+}
+
+// After one start by hand the logger's "auto_start" is on, so the server that a desktop starts
+// at login brings it up again from the prefix.
+TEST_F(InstallTest, ServerStartsTheLoggerAtTheNextLogin)
+{
+	UseFreshBootFolder();
+	int server = Start("parlora-server");
+	int logger = Start("quillet");
+	std::string settings;
+	ASSERT_TRUE(test::WaitFor([&] {
+		settings = test::Run({Installed("bin/parlora-settings"), "get", "quillet"}).out;
+		return settings.find("auto_start=true") != std::string::npos;
+	})) << "quillet never stored its settings: "
+		<< settings;
+
+	// The session ends...
+	test::Stop(logger);
+	test::Stop(server);
+	fProcesses.clear();
+	ASSERT_TRUE(test::WaitFor([] { return !IsRunning(kLoggerSignature); }));
+
+	// ...and at the next login only the server is started.
+	Start("parlora-server");
+	ASSERT_TRUE(test::WaitFor([] { return IsRunning(kLoggerSignature); }))
+		<< "the server did not start quillet";
+	app_info info;
+	ASSERT_EQ(be_roster->GetAppInfo(kLoggerSignature, &info), B_OK);
+	BPath path(&info.ref);
+	EXPECT_EQ(std::string(path.Path()), fs::canonical(Installed("bin/quillet")).string());
+	fLaunched.push_back(info.team);
+}
