@@ -10,7 +10,7 @@ set(BE_INSTALLED_TOOLS
 	be-gallery parlora-post parlora-settings)
 # Programs with application resources: their icons go into the desktop's icon theme, and the
 # install tells the MIME database where they are.
-set(BE_INSTALLED_APPLICATIONS parlora-server quillet faceter)
+set(BE_INSTALLED_APPLICATIONS parlora-server quillet IM_Flarecast faceter)
 
 install(TARGETS ${BE_INSTALLED_TOOLS} ${BE_INSTALLED_APPLICATIONS}
 	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

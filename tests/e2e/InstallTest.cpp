@@ -21,11 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kLoggerSignature = "application/x-vnd.Quendra.quillet";
-
 // Every file the install puts into the prefix, besides the shared MIME database that
 // update-mime-database builds from the package.
 const std::set<std::string> kInstalledFiles = {
+	"bin/IM_Flarecast",
 	"bin/addattr",
 	"bin/be-gallery",
 	"bin/be-inspect",
@@ -43,8 +42,10 @@ const std::set<std::string> kInstalledFiles = {
 	"bin/quillet",
 	"bin/rmattr",
 	"etc/xdg/autostart/parlora-server.desktop",
+	"share/icons/hicolor/16x16/apps/IM_Flarecast.png",
 	"share/icons/hicolor/16x16/apps/faceter.png",
 	"share/icons/hicolor/16x16/apps/quillet.png",
+	"share/icons/hicolor/32x32/apps/IM_Flarecast.png",
 	"share/icons/hicolor/32x32/apps/faceter.png",
 	"share/icons/hicolor/32x32/apps/quillet.png",
 	"share/mime/packages/parlora.xml",
@@ -190,33 +191,53 @@ TEST_F(InstallTest, PeopleFileCarriesItsFreedesktopType)
 	EXPECT_NE(described.find("<comment>People file</comment>"), std::string::npos) << described;
 }
 
-// After one start by hand the logger's "auto_start" is on, so the server that a desktop starts
-// at login brings it up again from the prefix.
-TEST_F(InstallTest, ServerStartsTheLoggerAtTheNextLogin)
+// After one start by hand each client's "auto_start" is on, so the server that a desktop starts
+// at login brings them up again from the prefix.
+TEST_F(InstallTest, ServerStartsTheClientsAtTheNextLogin)
 {
+	struct Client
+	{
+		const char* program;
+		const char* name; // in the settings store
+		const char* signature;
+	};
+	const Client clients[] = {
+		{"quillet", "quillet", "application/x-vnd.Quendra.quillet"},
+		{"IM_Flarecast", "Flarecast", "application/x-vnd.quendra.IM_Flarecast"},
+	};
 	UseFreshBootFolder();
 	int server = Start("parlora-server");
-	int logger = Start("quillet");
-	std::string settings;
-	ASSERT_TRUE(test::WaitFor([&] {
-		settings = test::Run({Installed("bin/parlora-settings"), "get", "quillet"}).out;
-		return settings.find("auto_start=true") != std::string::npos;
-	})) << "quillet never stored its settings: "
-		<< settings;
+	std::vector<int> started;
+	for (const Client& client : clients)
+		started.push_back(Start(client.program));
+	for (const Client& client : clients) {
+		std::string settings;
+		ASSERT_TRUE(test::WaitFor([&] {
+			settings = test::Run({Installed("bin/parlora-settings"), "get", client.name}).out;
+			return settings.find("auto_start=true") != std::string::npos;
+		})) << client.program
+			<< " never stored its settings: " << settings;
+	}
 
 	// The session ends...
-	test::Stop(logger);
+	for (int pid : started)
+		test::Stop(pid);
 	test::Stop(server);
 	fProcesses.clear();
-	ASSERT_TRUE(test::WaitFor([] { return !IsRunning(kLoggerSignature); }));
+	for (const Client& client : clients)
+		ASSERT_TRUE(test::WaitFor([&] { return !IsRunning(client.signature); }));
 
 	// ...and at the next login only the server is started.
 	Start("parlora-server");
-	ASSERT_TRUE(test::WaitFor([] { return IsRunning(kLoggerSignature); }))
-		<< "the server did not start quillet";
-	app_info info;
-	ASSERT_EQ(be_roster->GetAppInfo(kLoggerSignature, &info), B_OK);
-	BPath path(&info.ref);
-	EXPECT_EQ(std::string(path.Path()), fs::canonical(Installed("bin/quillet")).string());
-	fLaunched.push_back(info.team);
+	for (const Client& client : clients) {
+		SCOPED_TRACE(client.program);
+		ASSERT_TRUE(test::WaitFor([&] { return IsRunning(client.signature); }))
+			<< "the server did not start it";
+		app_info info;
+		ASSERT_EQ(be_roster->GetAppInfo(client.signature, &info), B_OK);
+		fLaunched.push_back(info.team);
+		BPath path(&info.ref);
+		EXPECT_EQ(std::string(path.Path()),
+				  fs::canonical(Installed(std::string("bin/") + client.program)).string());
+	}
 }
