@@ -13,6 +13,7 @@ class BView;
 
 namespace BPrivate {
 class WindowHost;
+struct DisplayTraits;
 } // namespace BPrivate
 
 enum window_type {
@@ -131,6 +132,7 @@ private:
 	void _SetFrame(BRect frame, bool fromDisplay);
 	void _ResizeTopView();
 	void _Activated(bool active);
+	BPrivate::DisplayTraits _Traits() const;
 	void _AnswerTree(BMessage* request);
 
 	BView* fTopView;

@@ -16,6 +16,7 @@
 #include "interface/Display.h"
 #include "interface/InspectProtocol.h"
 #include "interface/ViewPrivate.h"
+#include "interface/WindowTraits.h"
 
 using BPrivate::Display;
 using BPrivate::DisplayEvent;
@@ -121,32 +122,26 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	ViewAccess::Attach(fTopView, fHost);
 
-	BPrivate::DisplayWindowTraits traits;
-	traits.title = title != NULL ? title : "";
-	traits.frame = ToDisplay(fFrame);
-	traits.type = type;
-	traits.flags = flags;
-	traits.workspaces = fWorkspaces;
-	traits.backgroundApp = BackgroundApp();
 	// Called by the display's thread: only posts, so it never waits on this window.
-	fDisplayHandle = display.AddWindow(traits, [this](const DisplayEvent& event) {
-		BMessage message(kDisplayEventMessage);
-		message.AddInt32("kind", event.kind);
-		message.AddFloat("x", event.x);
-		message.AddFloat("y", event.y);
-		message.AddInt32("buttons", event.buttons);
-		message.AddInt32("modifiers", event.modifiers);
-		message.AddInt32("clicks", event.clicks);
-		message.AddFloat("wheel_x", event.wheelX);
-		message.AddFloat("wheel_y", event.wheelY);
-		message.AddString("bytes", event.bytes.c_str());
-		message.AddInt32("key", event.key);
-		message.AddRect("frame", BRect(event.frame.left, event.frame.top, event.frame.right,
-									   event.frame.bottom));
-		message.AddInt32("workspace", event.workspace);
-		message.AddBool("active", event.active);
-		PostMessage(&message, this);
-	});
+	fDisplayHandle = display.AddWindow(
+		fTitle.String(), ToDisplay(fFrame), _Traits(), [this](const DisplayEvent& event) {
+			BMessage message(kDisplayEventMessage);
+			message.AddInt32("kind", event.kind);
+			message.AddFloat("x", event.x);
+			message.AddFloat("y", event.y);
+			message.AddInt32("buttons", event.buttons);
+			message.AddInt32("modifiers", event.modifiers);
+			message.AddInt32("clicks", event.clicks);
+			message.AddFloat("wheel_x", event.wheelX);
+			message.AddFloat("wheel_y", event.wheelY);
+			message.AddString("bytes", event.bytes.c_str());
+			message.AddInt32("key", event.key);
+			message.AddRect("frame", BRect(event.frame.left, event.frame.top, event.frame.right,
+										   event.frame.bottom));
+			message.AddInt32("workspace", event.workspace);
+			message.AddBool("active", event.active);
+			PostMessage(&message, this);
+		});
 	BPrivate::RegisterWindow(this, this);
 	BPrivate::InspectorAddWindow(fDisplayHandle, BMessenger(this));
 }
@@ -482,7 +477,7 @@ status_t
 BWindow::SetFlags(uint32 flags)
 {
 	fFlags = flags;
-	Display::Default().SetFlags(fDisplayHandle, flags);
+	Display::Default().SetTraits(fDisplayHandle, _Traits());
 	return B_OK;
 }
 
@@ -505,7 +500,7 @@ BWindow::SetWorkspaces(uint32 workspaces)
 	changed.AddUInt32("old", fWorkspaces);
 	changed.AddUInt32("new", workspaces);
 	fWorkspaces = workspaces;
-	display.SetWorkspaces(fDisplayHandle, workspaces);
+	display.SetTraits(fDisplayHandle, _Traits());
 	PostMessage(&changed, this);
 }
 
@@ -562,6 +557,12 @@ BButton*
 BWindow::DefaultButton() const
 {
 	return fDefaultButton;
+}
+
+BPrivate::DisplayTraits
+BWindow::_Traits() const
+{
+	return BPrivate::WindowTraits(fType, fFlags, fWorkspaces, BackgroundApp());
 }
 
 void

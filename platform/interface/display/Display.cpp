@@ -57,11 +57,14 @@ Display::Display() = default;
 Display::~Display() = default;
 
 int32
-Display::AddWindow(const DisplayWindowTraits& traits, Sink sink)
+Display::AddWindow(const std::string& title, const DisplayRect& frame, const DisplayTraits& traits,
+				   Sink sink)
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	int32 handle = fNextHandle++;
 	Window& window = fWindows[handle];
+	window.title = title;
+	window.frame = frame;
 	window.traits = traits;
 	window.sink = std::move(sink);
 	fStack.push_back(handle);
@@ -95,11 +98,11 @@ Display::SetShown(int32 handle, bool shown)
 	window.shown = shown;
 	if (shown)
 		_Raise(handle);
-	if (window.traits.workspaces & (1u << fWorkspace))
+	if (window.traits.OnWorkspace(fWorkspace))
 		NativeShow(handle, shown);
 	if (NativeFocus())
 		return;
-	if (shown && Visible(window) && !(window.traits.flags & kAvoidFocus))
+	if (shown && Visible(window) && !window.traits.avoidFocus)
 		_Focus(handle);
 	else if (!shown && fFocused == handle)
 		_FocusFront();
@@ -110,9 +113,9 @@ Display::SetFrame(int32 handle, const DisplayRect& frame)
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	auto found = fWindows.find(handle);
-	if (found == fWindows.end() || found->second.traits.frame == frame)
+	if (found == fWindows.end() || found->second.frame == frame)
 		return;
-	found->second.traits.frame = frame;
+	found->second.frame = frame;
 	NativeFrame(handle, frame);
 }
 
@@ -123,32 +126,23 @@ Display::SetTitle(int32 handle, const std::string& title)
 	auto found = fWindows.find(handle);
 	if (found == fWindows.end())
 		return;
-	found->second.traits.title = title;
+	found->second.title = title;
 	NativeTitle(handle, title);
 }
 
 void
-Display::SetWorkspaces(int32 handle, uint32 workspaces)
+Display::SetTraits(int32 handle, const DisplayTraits& traits)
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	auto found = fWindows.find(handle);
-	if (found == fWindows.end())
+	if (found == fWindows.end() || found->second.traits == traits)
 		return;
 	Window& window = found->second;
 	bool wasVisible = Visible(window);
-	window.traits.workspaces = workspaces;
-	NativeWorkspaces(handle, workspaces);
+	window.traits = traits;
+	NativeTraits(handle, traits);
 	if (wasVisible != Visible(window))
 		_VisibilityChanged(handle, window);
-}
-
-void
-Display::SetFlags(int32 handle, uint32 flags)
-{
-	std::lock_guard<std::recursive_mutex> lock(fLock);
-	auto found = fWindows.find(handle);
-	if (found != fWindows.end())
-		found->second.traits.flags = flags;
 }
 
 void
@@ -158,13 +152,15 @@ Display::Activate(int32 handle)
 	auto found = fWindows.find(handle);
 	if (found == fWindows.end())
 		return;
-	_Raise(handle);
+	const DisplayTraits& traits = found->second.traits;
+	if (!traits.avoidFront)
+		_Raise(handle);
 	if (NativeFocus()) {
-		if (!(found->second.traits.flags & kAvoidFocus))
+		if (!traits.avoidFocus)
 			NativeActivate(handle);
 		return;
 	}
-	if (Visible(found->second) && !(found->second.traits.flags & kAvoidFocus))
+	if (Visible(found->second) && !traits.avoidFocus)
 		_Focus(handle);
 }
 
@@ -204,9 +200,8 @@ Display::Windows()
 	std::vector<DisplayWindowInfo> infos;
 	for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
 		const Window& window = fWindows[*it];
-		infos.push_back({*it, window.traits.title, window.traits.frame, window.shown,
-						 *it == fFocused, window.traits.workspaces, window.raised,
-						 window.focusedSince});
+		infos.push_back({*it, window.title, window.frame, window.shown, *it == fFocused,
+						 window.traits.workspaces, window.raised, window.focusedSince});
 	}
 	return infos;
 }
@@ -228,7 +223,7 @@ Display::WindowAt(int32 x, int32 y)
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
 		const Window& window = fWindows[*it];
-		if (Visible(window) && window.traits.frame.Contains(x, y))
+		if (Visible(window) && window.frame.Contains(x, y))
 			return *it;
 	}
 	return -1;
@@ -266,12 +261,12 @@ Display::SetCurrentWorkspace(int32 workspace)
 	DisplayEvent event;
 	event.kind = DisplayEvent::kWorkspaceActivated;
 	for (auto& [handle, window] : fWindows) {
-		if (window.traits.workspaces & (1u << previous)) {
+		if (window.traits.OnWorkspace(previous)) {
 			event.workspace = previous;
 			event.active = false;
 			_DeliverLocked(handle, event);
 		}
-		if (window.traits.workspaces & (1u << workspace)) {
+		if (window.traits.OnWorkspace(workspace)) {
 			event.workspace = workspace;
 			event.active = true;
 			_DeliverLocked(handle, event);
@@ -294,10 +289,10 @@ Display::WindowSystemFrame(int32 handle, const DisplayRect& frame)
 	auto found = fWindows.find(handle);
 	if (found == fWindows.end())
 		return;
-	DisplayRect old = found->second.traits.frame;
+	DisplayRect old = found->second.frame;
 	if (old == frame)
 		return;
-	found->second.traits.frame = frame;
+	found->second.frame = frame;
 	DisplayEvent event;
 	event.frame = frame;
 	if (old.left != frame.left || old.top != frame.top) {
@@ -323,7 +318,7 @@ Display::WindowSystemFocus(int32 handle, bool focused)
 bool
 Display::Visible(const Window& window) const
 {
-	return window.shown && (window.traits.workspaces & (1u << fWorkspace)) != 0;
+	return window.shown && window.traits.OnWorkspace(fWorkspace);
 }
 
 void
@@ -335,7 +330,7 @@ Display::_VisibilityChanged(int32 handle, const Window& window)
 		return;
 	if (!visible && fFocused == handle)
 		_FocusFront();
-	else if (visible && fFocused < 0 && !(window.traits.flags & kAvoidFocus))
+	else if (visible && fFocused < 0 && !window.traits.avoidFocus)
 		_Focus(handle);
 }
 
@@ -373,7 +368,7 @@ Display::_FocusFront()
 {
 	for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
 		const Window& window = fWindows[*it];
-		if (Visible(window) && !(window.traits.flags & kAvoidFocus)) {
+		if (Visible(window) && !window.traits.avoidFocus) {
 			_Focus(*it);
 			return;
 		}

@@ -1,5 +1,7 @@
 // The headless back end: windows live in memory only, on a virtual screen of $BE_SCREEN
-// ("WIDTHxHEIGHT", default 1280x800). Focus and stacking are kept by the base.
+// ("WIDTHxHEIGHT", default 1280x800). Focus and stacking are kept by the base, which honours
+// avoidFocus, avoidFront and the workspaces; the traits of decoration and of the desktop
+// (titled, resizable, dialog, utility, inTaskBar) have nothing to show in memory.
 #include "interface/Display.h"
 
 #include <stdio.h>

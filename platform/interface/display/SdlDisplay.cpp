@@ -23,28 +23,26 @@ namespace BPrivate {
 
 namespace {
 
-// The platform's window types and flags that reach the window system.
-constexpr int32 kBorderedWindow = 20;
-constexpr int32 kModalWindow = 3;
-constexpr int32 kFloatingWindow = 21;
-constexpr uint32 kNotResizable = 0x2;
-constexpr uint32 kAllWorkspaces = 0xffffffff;
+// How the traits reach the window system, and where it falls short:
+// - titled: a window without one gets no decoration at all; SDL has no thin border.
+// - resizable: only a titled window, as a window without decoration has no edges to drag.
+// - dialog, utility: the window manager's dialog and utility types; a border-only window
+//   that avoids focus is a notification, which managers keep above the others.
+// - avoidFocus: no input hint and no WM_TAKE_FOCUS, and mapped and raised without SDL,
+//   which would hand it the keyboard; a window manager may still give it the keyboard.
+// - avoidFront: the layer never raises it on activation; how the window manager stacks it
+//   when the user clicks it is the manager's choice.
+// - inTaskBar: skipped by the task bar when false.
+// - allWorkspaces: on every virtual desktop (_NET_WM_DESKTOP), X11 only; other workspace
+//   sets follow the layer's own workspaces, which the window manager does not know.
+// Under Wayland the X11 hints are left out.
 
 int32
 Modifiers(Uint16 mod)
 {
-	int32 modifiers = 0;
-	if (mod & KMOD_SHIFT)
-		modifiers |= 0x1;
-	if (mod & KMOD_ALT)
-		modifiers |= 0x2; // the command key sits where Alt is
-	if (mod & KMOD_CTRL)
-		modifiers |= 0x4;
-	if (mod & KMOD_CAPS)
-		modifiers |= 0x8;
-	if (mod & KMOD_GUI)
-		modifiers |= 0x40;
-	return modifiers;
+	// The command key sits where Alt is; the option key is the one with the logo.
+	return ModifiersHeld({(mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0,
+						  (mod & KMOD_CAPS) != 0, (mod & KMOD_GUI) != 0});
 }
 
 int32
@@ -75,42 +73,42 @@ ButtonBit(Uint8 button)
 	}
 }
 
-// The byte of a key that produces no text of its own; 0 for one that comes as text.
-uint8
-SpecialByte(SDL_Keycode code)
+// The name of a key that produces no text of its own; NULL for one that comes as text.
+const char*
+SpecialKeyName(SDL_Keycode code)
 {
 	switch (code) {
 	case SDLK_ESCAPE:
-		return 0x1b;
+		return "Escape";
 	case SDLK_RETURN:
 	case SDLK_KP_ENTER:
-		return 0x0a;
+		return "Return";
 	case SDLK_TAB:
-		return 0x09;
+		return "Tab";
 	case SDLK_BACKSPACE:
-		return 0x08;
+		return "Backspace";
 	case SDLK_LEFT:
-		return 0x1c;
+		return "Left";
 	case SDLK_RIGHT:
-		return 0x1d;
+		return "Right";
 	case SDLK_UP:
-		return 0x1e;
+		return "Up";
 	case SDLK_DOWN:
-		return 0x1f;
+		return "Down";
 	case SDLK_HOME:
-		return 0x01;
+		return "Home";
 	case SDLK_END:
-		return 0x04;
+		return "End";
 	case SDLK_PAGEUP:
-		return 0x0b;
+		return "PageUp";
 	case SDLK_PAGEDOWN:
-		return 0x0c;
+		return "PageDown";
 	case SDLK_INSERT:
-		return 0x05;
+		return "Insert";
 	case SDLK_DELETE:
-		return 0x7f;
+		return "Delete";
 	default:
-		return 0;
+		return NULL;
 	}
 }
 
@@ -135,7 +133,7 @@ protected:
 	void NativeTitle(int32 handle, const std::string& title) override;
 	void NativeRaise(int32 handle) override;
 	void NativeActivate(int32 handle) override;
-	void NativeWorkspaces(int32 handle, uint32 workspaces) override;
+	void NativeTraits(int32 handle, const DisplayTraits& traits) override;
 	void NativeContent(int32 handle) override;
 	bool NativeFocus() const override { return true; }
 
@@ -143,8 +141,7 @@ private:
 	struct Native
 	{
 		SDL_Window* window = NULL;
-		uint32 flags = 0;
-		bool avoidFocus = false;
+		DisplayTraits traits;
 		bool mapped = false;
 	};
 
@@ -153,8 +150,8 @@ private:
 	void _Loop(std::promise<bool>& started);
 	void _HandleEvent(const SDL_Event& event);
 	void _HandleWindowEvent(const SDL_WindowEvent& event);
-	void _Create(int32 handle, DisplayWindowTraits traits);
-	void _SetWindowSystemHints(SDL_Window* window, const DisplayWindowTraits& traits);
+	void _Create(int32 handle, const std::string& title, DisplayRect frame, DisplayTraits traits);
+	void _SetWindowSystemHints(SDL_Window* window, const DisplayTraits& traits);
 	void _SetAllDesktops(SDL_Window* window, bool all);
 	void _Show(int32 handle);
 	void _Present(int32 handle);
@@ -270,8 +267,9 @@ SdlDisplay::_Loop(std::promise<bool>& started)
 void
 SdlDisplay::NativeAdd(int32 handle, const Window& window)
 {
-	DisplayWindowTraits traits = window.traits;
-	_Post([this, handle, traits] { _Create(handle, traits); });
+	_Post([this, handle, title = window.title, frame = window.frame, traits = window.traits] {
+		_Create(handle, title, frame, traits);
+	});
 }
 
 void
@@ -325,7 +323,7 @@ SdlDisplay::NativeRaise(int32 handle)
 #if defined(SDL_VIDEO_DRIVER_X11)
 		SDL_SysWMinfo info;
 		SDL_VERSION(&info.version);
-		if (found->second.avoidFocus && SDL_GetWindowWMInfo(found->second.window, &info) &&
+		if (found->second.traits.avoidFocus && SDL_GetWindowWMInfo(found->second.window, &info) &&
 			info.subsystem == SDL_SYSWM_X11) {
 			// Raising through SDL would also take the keyboard.
 			XRaiseWindow(info.info.x11.display, info.info.x11.window);
@@ -333,7 +331,7 @@ SdlDisplay::NativeRaise(int32 handle)
 			return;
 		}
 #endif
-		if (!found->second.avoidFocus)
+		if (!found->second.traits.avoidFocus)
 			SDL_RaiseWindow(found->second.window);
 	});
 }
@@ -343,18 +341,23 @@ SdlDisplay::NativeActivate(int32 handle)
 {
 	_Post([this, handle] {
 		auto found = fNatives.find(handle);
-		if (found != fNatives.end() && !found->second.avoidFocus)
+		if (found != fNatives.end() && !found->second.traits.avoidFocus)
 			SDL_RaiseWindow(found->second.window);
 	});
 }
 
+// What can change of a made window: the keyboard it avoids and its desktops.
 void
-SdlDisplay::NativeWorkspaces(int32 handle, uint32 workspaces)
+SdlDisplay::NativeTraits(int32 handle, const DisplayTraits& traits)
 {
-	_Post([this, handle, workspaces] {
+	_Post([this, handle, traits] {
 		auto found = fNatives.find(handle);
-		if (found != fNatives.end())
-			_SetAllDesktops(found->second.window, workspaces == kAllWorkspaces);
+		if (found == fNatives.end())
+			return;
+		bool allWorkspaces = found->second.traits.allWorkspaces;
+		found->second.traits = traits;
+		if (traits.allWorkspaces != allWorkspaces)
+			_SetAllDesktops(found->second.window, traits.allWorkspaces);
 	});
 }
 
@@ -376,28 +379,26 @@ SdlDisplay::NativeContent(int32 handle)
 }
 
 void
-SdlDisplay::_Create(int32 handle, DisplayWindowTraits traits)
+SdlDisplay::_Create(int32 handle, const std::string& title, DisplayRect frame, DisplayTraits traits)
 {
 	Uint32 flags = SDL_WINDOW_HIDDEN;
-	if (traits.type == kBorderedWindow)
+	if (!traits.titled)
 		flags |= SDL_WINDOW_BORDERLESS;
-	if (!(traits.flags & kNotResizable) && traits.type != kBorderedWindow)
+	if (traits.resizable && traits.titled)
 		flags |= SDL_WINDOW_RESIZABLE;
-	if (traits.type == kFloatingWindow)
+	if (traits.utility)
 		flags |= SDL_WINDOW_UTILITY;
-	if (traits.backgroundApp)
+	if (!traits.inTaskBar)
 		flags |= SDL_WINDOW_SKIP_TASKBAR;
-	SDL_Window* window = SDL_CreateWindow(traits.title.c_str(), traits.frame.left, traits.frame.top,
-										  traits.frame.Width(), traits.frame.Height(), flags);
+	SDL_Window* window = SDL_CreateWindow(title.c_str(), frame.left, frame.top, frame.Width(),
+										  frame.Height(), flags);
 	if (window == NULL) {
-		fprintf(stderr, "SDL: cannot make the window \"%s\": %s\n", traits.title.c_str(),
-				SDL_GetError());
+		fprintf(stderr, "SDL: cannot make the window \"%s\": %s\n", title.c_str(), SDL_GetError());
 		return;
 	}
 	Native& native = fNatives[handle];
 	native.window = window;
-	native.flags = traits.flags;
-	native.avoidFocus = (traits.flags & kAvoidFocus) != 0;
+	native.traits = traits;
 	// Making the surface may make the X window anew (for a renderer): the hints go on the
 	// window that stays.
 	SDL_GetWindowSurface(window);
@@ -406,7 +407,7 @@ SdlDisplay::_Create(int32 handle, DisplayWindowTraits traits)
 
 // What SDL has no flag for, told to an X11 window manager before the window is first mapped.
 void
-SdlDisplay::_SetWindowSystemHints(SDL_Window* window, const DisplayWindowTraits& traits)
+SdlDisplay::_SetWindowSystemHints(SDL_Window* window, const DisplayTraits& traits)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
 	SDL_SysWMinfo info;
@@ -416,16 +417,16 @@ SdlDisplay::_SetWindowSystemHints(SDL_Window* window, const DisplayWindowTraits&
 	::Display* display = info.info.x11.display;
 	::Window xwindow = info.info.x11.window;
 
-	if (traits.workspaces == kAllWorkspaces) {
+	if (traits.allWorkspaces) {
 		long all = 0xffffffffL;
 		XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_DESKTOP", False),
 						XA_CARDINAL, 32, PropModeReplace, (unsigned char*)&all, 1);
 	}
 
 	const char* type = NULL;
-	if (traits.type == kModalWindow)
+	if (traits.dialog)
 		type = "_NET_WM_WINDOW_TYPE_DIALOG";
-	else if (traits.type == kBorderedWindow && (traits.flags & kAvoidFocus))
+	else if (!traits.titled && traits.avoidFocus)
 		type = "_NET_WM_WINDOW_TYPE_NOTIFICATION";
 	if (type != NULL) {
 		Atom atom = XInternAtom(display, type, False);
@@ -433,7 +434,7 @@ SdlDisplay::_SetWindowSystemHints(SDL_Window* window, const DisplayWindowTraits&
 						XA_ATOM, 32, PropModeReplace, (unsigned char*)&atom, 1);
 	}
 
-	if (traits.flags & kAvoidFocus) {
+	if (traits.avoidFocus) {
 		XWMHints* hints = XGetWMHints(display, xwindow);
 		if (hints == NULL)
 			hints = XAllocWMHints();
@@ -515,7 +516,7 @@ SdlDisplay::_Show(int32 handle)
 #if defined(SDL_VIDEO_DRIVER_X11)
 	SDL_SysWMinfo info;
 	SDL_VERSION(&info.version);
-	if (found->second.avoidFocus && SDL_GetWindowWMInfo(window, &info) &&
+	if (found->second.traits.avoidFocus && SDL_GetWindowWMInfo(window, &info) &&
 		info.subsystem == SDL_SYSWM_X11) {
 		// SDL hands a shown window the keyboard when no window manager runs.
 		if (shown)
@@ -648,23 +649,25 @@ SdlDisplay::_Key(const SDL_KeyboardEvent& event)
 	input.kind = event.type == SDL_KEYDOWN ? DisplayEvent::kKeyDown : DisplayEvent::kKeyUp;
 	input.modifiers = Modifiers(event.keysym.mod);
 	SDL_Keycode code = event.keysym.sym;
-	uint8 byte = SpecialByte(code);
-	input.key = byte != 0 ? KeyCodeForByte(byte) : event.keysym.scancode;
-	bool withControl = (event.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
-	if (byte == 0 && code > 0 && code < 0x80) {
-		if (event.type == SDL_KEYDOWN && !withControl) {
-			// The character comes as text, which knows the keyboard layout.
-			fTextPending = true;
-			fTextModifiers = input.modifiers;
-			fTextKey = input.key;
-			return;
-		}
-		byte = uint8(code);
-		if (withControl && (event.keysym.mod & KMOD_CTRL) && code >= 'a' && code <= 'z')
-			byte = uint8(code - 'a' + 1);
-	}
-	if (byte == 0)
+	if (const char* name = SpecialKeyName(code)) {
+		if (KeyByName(name, input.bytes, input.key))
+			Deliver(handle, input);
 		return;
+	}
+	if (code <= 0 || code >= 0x80)
+		return;
+	input.key = event.keysym.scancode;
+	bool withControl = (event.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
+	if (event.type == SDL_KEYDOWN && !withControl) {
+		// The character comes as text, which knows the keyboard layout.
+		fTextPending = true;
+		fTextModifiers = input.modifiers;
+		fTextKey = input.key;
+		return;
+	}
+	uint8 byte = uint8(code);
+	if (withControl && (event.keysym.mod & KMOD_CTRL) && code >= 'a' && code <= 'z')
+		byte = uint8(code - 'a' + 1);
 	input.bytes.assign(1, char(byte));
 	Deliver(handle, input);
 }

@@ -74,14 +74,26 @@ struct DisplayEvent
 	bool active = false; // the workspace became active (else it was left)
 };
 
-struct DisplayWindowTraits
+// How a window is shown, in the display's own terms. The window kit derives them from a
+// window's type, flags and workspaces (WindowTraits.h); the back ends read nothing else, and
+// each says where its window system cannot do what a trait asks.
+struct DisplayTraits
 {
-	std::string title;
-	DisplayRect frame;
-	int32 type = 1;
-	uint32 flags = 0;
-	uint32 workspaces = 1;
-	bool backgroundApp = false;
+	bool titled = true;			// a title bar; else a thin border only
+	bool resizable = true;		// the user may change its size
+	bool dialog = false;		// a modal dialog of its application
+	bool utility = false;		// a small tool window that floats over its application's
+	bool avoidFocus = false;	// never takes the keyboard
+	bool avoidFront = false;	// activating it does not bring it to the front
+	bool inTaskBar = true;		// listed by the desktop's task bar
+	bool allWorkspaces = false; // on every workspace, also those the window system adds
+	uint32 workspaces = 1;		// bit n: shown on workspace n
+
+	bool OnWorkspace(int32 workspace) const
+	{
+		return allWorkspaces || (workspaces & (1u << workspace)) != 0;
+	}
+	bool operator==(const DisplayTraits&) const = default;
 };
 
 struct DisplayWindowInfo
@@ -113,13 +125,13 @@ public:
 
 	// The sink is called from the display's own thread (or the injecting one) and must not
 	// block: it posts a message to the window.
-	int32 AddWindow(const DisplayWindowTraits& traits, Sink sink);
+	int32 AddWindow(const std::string& title, const DisplayRect& frame, const DisplayTraits& traits,
+					Sink sink);
 	void RemoveWindow(int32 handle);
 	void SetShown(int32 handle, bool shown);
 	void SetFrame(int32 handle, const DisplayRect& frame);
 	void SetTitle(int32 handle, const std::string& title);
-	void SetWorkspaces(int32 handle, uint32 workspaces);
-	void SetFlags(int32 handle, uint32 flags);
+	void SetTraits(int32 handle, const DisplayTraits& traits);
 	void Activate(int32 handle);
 	// A window drew into its buffer; the display keeps a copy and shows the dirty part.
 	void ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 height,
@@ -141,15 +153,15 @@ public:
 	void Deliver(int32 handle, const DisplayEvent& event);
 
 	static constexpr uint32 kDesktopColor = 0xff336698;
-	// B_AVOID_FOCUS: such a window never takes the keyboard.
-	static constexpr uint32 kAvoidFocus = 0x2000;
 
 protected:
 	Display();
 
 	struct Window
 	{
-		DisplayWindowTraits traits;
+		std::string title;
+		DisplayRect frame;
+		DisplayTraits traits;
 		Sink sink;
 		bool shown = false;
 		bigtime_t raised = 0;
@@ -165,7 +177,8 @@ protected:
 	virtual void NativeTitle(int32 handle, const std::string& title) {}
 	virtual void NativeRaise(int32 handle) {}
 	virtual void NativeActivate(int32 handle) {}
-	virtual void NativeWorkspaces(int32 handle, uint32 workspaces) {}
+	// The traits changed after the window was added.
+	virtual void NativeTraits(int32 handle, const DisplayTraits& traits) {}
 	virtual void NativeContent(int32 handle) {}
 	// Whether this back end decides focus itself (a window system) or leaves it to the base.
 	virtual bool NativeFocus() const { return false; }

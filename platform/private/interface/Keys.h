@@ -1,5 +1,6 @@
-// Names and codes of the keys that input carries: the bytes a key produces and the
-// platform's key code, shared by the window system's input and by injected input.
+// The platform's words for the keyboard: the bytes a key produces, its key code and the
+// modifier bits. The display back ends name keys and held modifiers; these give the values
+// that the window's input carries, for the window system's input and injected input alike.
 #ifndef _BE_KEYS_H
 #define _BE_KEYS_H
 
@@ -18,6 +19,18 @@ int32 KeyCodeForByte(uint8 byte);
 
 // Modifier names joined by '+' or ',' ("shift+control"), or a number; false when unknown.
 bool ModifiersByName(const char* names, int32& modifiers);
+
+// The modifier keys that the window system reports held.
+struct HeldModifiers
+{
+	bool shift;
+	bool command;
+	bool control;
+	bool capsLock;
+	bool option;
+};
+
+int32 ModifiersHeld(const HeldModifiers& held);
 
 } // namespace BPrivate
 

@@ -460,3 +460,31 @@ TEST(WindowTest, ShownWindowTakesTheFocusUnlessItAvoidsIt)
 	Quit(second);
 	Quit(shy);
 }
+
+// Activation brings a window to the front and gives it the keyboard; one that avoids the
+// front takes only the keyboard and stays where it is stacked.
+TEST(WindowTest, ActivatingAWindowThatAvoidsTheFrontLeavesItWhereItIs)
+{
+	Log log;
+	RecordingWindow* back = new RecordingWindow("stays back", log, B_AVOID_FRONT);
+	RecordingWindow* front = new RecordingWindow("in front", log);
+	back->Show();
+	front->Show();
+	ASSERT_TRUE(test::WaitFor([&] { return front->IsActive(); }));
+	auto frontmost = [] { return Display::Default().Windows().front().handle; };
+	ASSERT_EQ(HandleOf("in front"), frontmost());
+
+	back->Lock();
+	back->Activate();
+	back->Unlock();
+	ASSERT_TRUE(test::WaitFor([&] { return back->IsActive() && !front->IsActive(); }));
+	EXPECT_EQ(HandleOf("in front"), frontmost());
+
+	front->Lock();
+	front->Activate();
+	front->Unlock();
+	ASSERT_TRUE(test::WaitFor([&] { return front->IsActive(); }));
+	EXPECT_EQ(HandleOf("in front"), frontmost());
+	Quit(back);
+	Quit(front);
+}

@@ -1,6 +1,8 @@
 // Key names and codes for input from the window system and from the inspection tool.
 #include "interface/Keys.h"
 
+#include <InterfaceDefs.h>
+
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -18,12 +20,12 @@ struct NamedKey
 
 // The platform's keyboard codes of the keys that scripts name.
 const NamedKey kNamedKeys[] = {
-	{"Escape", 0x1b, 0x01}, {"Esc", 0x1b, 0x01},	{"Return", 0x0a, 0x47},
-	{"Enter", 0x0a, 0x47},	{"Tab", 0x09, 0x26},	{"Backspace", 0x08, 0x1e},
-	{"Space", 0x20, 0x5e},	{"Left", 0x1c, 0x61},	{"Right", 0x1d, 0x63},
-	{"Up", 0x1e, 0x57},		{"Down", 0x1f, 0x62},	{"Home", 0x01, 0x20},
-	{"End", 0x04, 0x35},	{"PageUp", 0x0b, 0x21}, {"PageDown", 0x0c, 0x36},
-	{"Insert", 0x05, 0x1f}, {"Delete", 0x7f, 0x34},
+	{"Escape", B_ESCAPE, 0x01}, {"Esc", B_ESCAPE, 0x01},	  {"Return", B_RETURN, 0x47},
+	{"Enter", B_ENTER, 0x47},	{"Tab", B_TAB, 0x26},		  {"Backspace", B_BACKSPACE, 0x1e},
+	{"Space", B_SPACE, 0x5e},	{"Left", B_LEFT_ARROW, 0x61}, {"Right", B_RIGHT_ARROW, 0x63},
+	{"Up", B_UP_ARROW, 0x57},	{"Down", B_DOWN_ARROW, 0x62}, {"Home", B_HOME, 0x20},
+	{"End", B_END, 0x35},		{"PageUp", B_PAGE_UP, 0x21},  {"PageDown", B_PAGE_DOWN, 0x36},
+	{"Insert", B_INSERT, 0x1f}, {"Delete", B_DELETE, 0x34},
 };
 
 struct NamedModifier
@@ -33,8 +35,9 @@ struct NamedModifier
 };
 
 const NamedModifier kModifiers[] = {
-	{"shift", 0x1}, {"command", 0x2}, {"alt", 0x2},		{"control", 0x4},
-	{"ctrl", 0x4},	{"caps", 0x8},	  {"option", 0x40},
+	{"shift", B_SHIFT_KEY},		{"command", B_COMMAND_KEY}, {"alt", B_COMMAND_KEY},
+	{"control", B_CONTROL_KEY}, {"ctrl", B_CONTROL_KEY},	{"caps", B_CAPS_LOCK},
+	{"option", B_OPTION_KEY},
 };
 
 } // namespace
@@ -107,6 +110,14 @@ ModifiersByName(const char* names, int32& modifiers)
 		start = stop + 1;
 	}
 	return true;
+}
+
+int32
+ModifiersHeld(const HeldModifiers& held)
+{
+	return (held.shift ? B_SHIFT_KEY : 0) | (held.command ? B_COMMAND_KEY : 0) |
+		   (held.control ? B_CONTROL_KEY : 0) | (held.capsLock ? B_CAPS_LOCK : 0) |
+		   (held.option ? B_OPTION_KEY : 0);
 }
 
 } // namespace BPrivate
