@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "IMEvents.h"
+#include "ProtocolAddOns.h"
 #include "ServerProtocol.h"
 
 using namespace IM;
@@ -57,6 +58,12 @@ ParloraServer::~ParloraServer()
 void
 ParloraServer::ReadyToRun()
 {
+	// The protocols' add-ons, which carry their icons, as the framework installs them.
+	status_t installed = InstallProtocolAddOns();
+	if (installed != B_OK)
+		fprintf(stderr, "parlora-server: cannot install the protocol add-ons: %s\n",
+				be_strerror(installed));
+
 	std::vector<BString> signatures;
 	for (const BString& client : fStore.SettingsClients()) {
 		BMessage settings;

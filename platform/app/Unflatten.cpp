@@ -17,6 +17,9 @@ using namespace BPrivate;
 
 namespace {
 
+// Messages up to this size are read into a buffer on the stack.
+const size_t kLocalUnflattenSize = 1024;
+
 template <typename T>
 void
 SwapEach(uint8* item, uint32 size)
@@ -290,8 +293,17 @@ BMessage::Unflatten(BDataIO* stream)
 	}
 	if (size < headerSize || size > kMaxFlattenedSize)
 		return B_BAD_DATA;
+	// A stream that knows its size shows a damaged length before anything is allocated or
+	// read for it: a message cannot be longer than what the stream still holds.
+	if (size > kLocalUnflattenSize) {
+		BPositionIO* positioned = dynamic_cast<BPositionIO*>(stream);
+		off_t end;
+		if (positioned != NULL && positioned->GetSize(&end) == B_OK &&
+			(off_t)(size - headerSize) > end - positioned->Position())
+			return B_BAD_DATA;
+	}
 
-	uint8 local[1024];
+	uint8 local[kLocalUnflattenSize];
 	std::vector<uint8> heap;
 	uint8* buffer = local;
 	if (size <= sizeof(local)) {

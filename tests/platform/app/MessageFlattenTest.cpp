@@ -587,7 +587,8 @@ TEST(MessageUnflatten, RejectsNativeOffsetsOutsideTheData)
 	}
 }
 
-// A stream that claims a huge message but holds only a few bytes ends in an error.
+// A stream that claims a huge message but holds only a few bytes ends in an error; a
+// positioned stream, which knows its size, is not read past the header for it.
 TEST(MessageUnflatten, LyingSizeOnAStreamIsAnError)
 {
 	Bytes bytes = Hex(kWorkedExample);
@@ -597,6 +598,7 @@ TEST(MessageUnflatten, LyingSizeOnAStreamIsAnError)
 	BMessage message;
 	EXPECT_EQ(message.Unflatten(&stream), B_BAD_DATA);
 	EXPECT_TRUE(message.IsEmpty());
+	EXPECT_EQ(stream.Position(), 12);
 }
 
 // #pragma mark - streams

@@ -1,12 +1,15 @@
-// The memory streams and the platform's status texts.
+// The memory streams, the buffered stream and the platform's status texts.
 #include <gtest/gtest.h>
 
+#include <BufferIO.h>
 #include <DataIO.h>
 #include <Errors.h>
 
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <string>
 
 namespace {
 
@@ -62,6 +65,65 @@ TEST(MemoryIO, StaysInsideItsBuffer)
 	EXPECT_EQ(readOnly.ReadExactly(buffer, 4, &read), B_OK);
 	EXPECT_EQ(readOnly.ReadExactly(buffer, 16, &read), B_PARTIAL_READ);
 	EXPECT_EQ(read, 5u);
+}
+
+// A stream that counts how often it is read.
+class CountingMallocIO : public BMallocIO
+{
+public:
+	ssize_t ReadAt(off_t position, void* buffer, size_t size) override
+	{
+		fReads++;
+		return BMallocIO::ReadAt(position, buffer, size);
+	}
+	int fReads = 0;
+};
+
+// Small reads come from the buffer, across its refills; the stream is read once per
+// buffer's worth, and reads on once it has grown.
+TEST(BufferIO, ReadsSmallPiecesFromItsBuffer)
+{
+	CountingMallocIO* file = new CountingMallocIO();
+	std::string content;
+	for (int i = 0; i < 1000; i++)
+		content += (char)('a' + i % 26);
+	file->Write(content.data(), content.size());
+	BBufferIO stream(file, 256);
+	EXPECT_EQ(stream.Position(), 1000);
+	EXPECT_EQ(stream.Seek(0, SEEK_SET), 0);
+
+	std::string read;
+	char piece[7];
+	ssize_t count;
+	while ((count = stream.Read(piece, sizeof(piece))) > 0)
+		read.append(piece, count);
+	EXPECT_EQ(read, content);
+	EXPECT_EQ(file->fReads, 6); // four buffers' worth; the end is asked for by the last two reads
+	EXPECT_EQ(stream.Position(), 1000);
+
+	file->WriteAt(1000, "XYZ", 3);
+	EXPECT_EQ(stream.Read(piece, 3), 3);
+	EXPECT_EQ(std::string(piece, 3), "XYZ");
+	off_t size = 0;
+	EXPECT_EQ(stream.GetSize(&size), B_OK);
+	EXPECT_EQ(size, 1003);
+	EXPECT_EQ(stream.Seek(-3, SEEK_END), 1000);
+	EXPECT_EQ(stream.Seek(-2000, SEEK_CUR), B_BAD_VALUE);
+	EXPECT_EQ(stream.Position(), 1000);
+}
+
+// A write goes to the stream at once, and a later read sees it, not the buffer's old bytes.
+TEST(BufferIO, WritesReachTheStreamAndTheBuffer)
+{
+	BMallocIO* file = new BMallocIO();
+	file->Write("0123456789", 10);
+	BBufferIO stream(file, 256);
+	char buffer[4] = {};
+	ASSERT_EQ(stream.ReadAt(0, buffer, 4), 4);
+	EXPECT_EQ(stream.WriteAt(2, "ab", 2), 2);
+	EXPECT_EQ(memcmp(file->Buffer(), "01ab", 4), 0);
+	ASSERT_EQ(stream.ReadAt(0, buffer, 4), 4);
+	EXPECT_EQ(memcmp(buffer, "01ab", 4), 0);
 }
 
 TEST(Errors, StrerrorGivesThePlatformsTexts)
