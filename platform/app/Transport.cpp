@@ -73,6 +73,27 @@ MakeHeader(uint32 kind, int32 port, int32 token, uint32 size)
 	return header;
 }
 
+// Appends the frame of a message of `size` flattened bytes to `out`; B_BAD_VALUE, with `out`
+// as it was, when the message does not flatten.
+status_t
+AppendMessageFrame(std::string& out, int32 port, int32 token, const BMessage& message, size_t size,
+				   const BMessenger& replyTo, uint32 flags)
+{
+	FrameHeader header = MakeHeader(kFrameMessage, port, token, (uint32)size);
+	header.replyTeam = replyTo.Team();
+	header.replyPort = replyTo.Port();
+	header.replyToken = replyTo.Token();
+	header.flags = flags;
+	size_t start = out.size();
+	out.resize(start + sizeof(header) + size);
+	memcpy(out.data() + start, &header, sizeof(header));
+	if (message.Flatten(out.data() + start + sizeof(header), size) != B_OK) {
+		out.resize(start);
+		return B_BAD_VALUE;
+	}
+	return B_OK;
+}
+
 void
 SendControl(int fd, uint32 kind, int32 port, int32 token, uint32 flags)
 {
@@ -437,14 +458,8 @@ EncodeMessageFrame(int32 port, int32 token, const BMessage& message, const BMess
 				   uint32 flags)
 {
 	ssize_t size = message.FlattenedSize();
-	std::string frame(sizeof(FrameHeader) + (size > 0 ? size : 0), '\0');
-	FrameHeader header = MakeHeader(kFrameMessage, port, token, (uint32)size);
-	header.replyTeam = replyTo.Team();
-	header.replyPort = replyTo.Port();
-	header.replyToken = replyTo.Token();
-	header.flags = flags;
-	memcpy(frame.data(), &header, sizeof(header));
-	if (size <= 0 || message.Flatten(frame.data() + sizeof(header), size) != B_OK)
+	std::string frame;
+	if (size <= 0 || AppendMessageFrame(frame, port, token, message, size, replyTo, flags) != B_OK)
 		return std::string();
 	return frame;
 }
@@ -527,18 +542,8 @@ SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
 		if (!room)
 			return B_TIMED_OUT;
 	}
-	FrameHeader header = MakeHeader(kFrameMessage, port, token, (uint32)size);
-	header.replyTeam = replyTo.Team();
-	header.replyPort = replyTo.Port();
-	header.replyToken = replyTo.Token();
-	header.flags = flags;
-	size_t start = peer->pending.size();
-	peer->pending.resize(start + sizeof(header) + size);
-	memcpy(peer->pending.data() + start, &header, sizeof(header));
-	if (message.Flatten(peer->pending.data() + start + sizeof(header), size) != B_OK) {
-		peer->pending.resize(start);
+	if (AppendMessageFrame(peer->pending, port, token, message, size, replyTo, flags) != B_OK)
 		return B_BAD_VALUE;
-	}
 	if (peer->writerSleeping)
 		peer->work.notify_one();
 	return B_OK;

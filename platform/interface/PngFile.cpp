@@ -1,4 +1,4 @@
-// Screenshots as PNG, through libpng.
+// PNG files through libpng.
 #include "interface/PngFile.h"
 
 #include <errno.h>
@@ -59,18 +59,23 @@ WritePng(const std::string& path, const DisplayImage& image)
 }
 
 status_t
-ReadPng(const std::string& path, DisplayImage& image)
+ReadPng(const std::string& path, DisplayImage& image, std::string* error)
 {
 	png_image png = {};
 	png.version = PNG_IMAGE_VERSION;
-	if (!png_image_begin_read_from_file(&png, path.c_str()))
+	if (!png_image_begin_read_from_file(&png, path.c_str())) {
+		if (error != NULL)
+			*error = png.message;
 		return B_BAD_DATA;
+	}
 	png.format = PNG_FORMAT_BGRA;
 	image.width = png.width;
 	image.height = png.height;
 	image.pixels.assign(size_t(png.width) * png.height, 0);
 	// BGRA bytes are 0xAARRGGBB words on a little-endian machine.
 	if (!png_image_finish_read(&png, NULL, image.pixels.data(), png.width * 4, NULL)) {
+		if (error != NULL)
+			*error = png.message;
 		png_image_free(&png);
 		return B_BAD_DATA;
 	}

@@ -18,7 +18,6 @@
 #include <MimeType.h>
 #include <Roster.h>
 
-#include <png.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -29,6 +28,7 @@
 
 #include "app/AppRegistration.h"
 #include "app/AppResources.h"
+#include "interface/PngFile.h"
 
 namespace {
 
@@ -57,31 +57,23 @@ IndexFor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 }
 
 bool
-ReadIcon(const std::string& path, uint32 size, std::vector<uint8>& icon, std::string& error)
+ReadIcon(const std::string& path, int32 size, std::vector<uint8>& icon, std::string& error)
 {
-	png_image image = {};
-	image.version = PNG_IMAGE_VERSION;
-	if (!png_image_begin_read_from_file(&image, path.c_str())) {
-		error = path + ": " + image.message;
+	BPrivate::DisplayImage image;
+	std::string reason;
+	if (BPrivate::ReadPng(path, image, &reason) != B_OK) {
+		error = path + ": " + reason;
 		return false;
 	}
 	if (image.width != size || image.height != size) {
 		error = path + ": the icon must be " + std::to_string(size) + "x" + std::to_string(size) +
 				" pixels, not " + std::to_string(image.width) + "x" + std::to_string(image.height);
-		png_image_free(&image);
 		return false;
 	}
-	image.format = PNG_FORMAT_RGBA;
-	std::vector<uint8> pixels(PNG_IMAGE_SIZE(image));
-	if (!png_image_finish_read(&image, NULL, pixels.data(), 0, NULL)) {
-		error = path + ": " + image.message;
-		png_image_free(&image);
-		return false;
-	}
-	icon.resize(size * size);
-	for (uint32 i = 0; i < size * size; i++) {
-		const uint8* pixel = &pixels[i * 4];
-		icon[i] = IndexFor(pixel[0], pixel[1], pixel[2], pixel[3]);
+	icon.resize(image.pixels.size());
+	for (size_t i = 0; i < image.pixels.size(); i++) {
+		uint32 pixel = image.pixels[i];
+		icon[i] = IndexFor((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff, pixel >> 24);
 	}
 	return true;
 }
