@@ -6,6 +6,8 @@
 #include <Looper.h>
 #include <Messenger.h>
 
+class BMessageRunner;
+
 namespace IM {
 
 class Manager : public BLooper
@@ -17,14 +19,20 @@ public:
 	virtual ~Manager();
 
 	// From now on the server posts every event to the target; starts the server when it
-	// is not running.
+	// is not running. A server started later (after a crash, a restart) posts to the
+	// target too.
 	status_t StartListening();
 	// The server posts nothing more to the target once this returns.
 	status_t StopListening();
 
+	virtual void MessageReceived(BMessage* message);
+
 private:
+	void _CheckListening();
+
 	BMessenger fTarget;
 	bool fListening;
+	BMessageRunner* fChecker;
 };
 
 } // namespace IM

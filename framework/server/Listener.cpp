@@ -3,16 +3,35 @@
 #include <Message.h>
 
 #include <stdio.h>
+#include <string.h>
 
-// A send waits this long for room in the client's queue before checking that the client is
-// still there and trying again.
+#include <chrono>
+#include <system_error>
+
+// A send waits this long for room in the client's queue before trying again. A client that
+// takes nothing for a while (stopped, busy) is only slow: it is waited for, never dropped.
 static const bigtime_t kSendTimeout = 1000000;
-// Events waiting for one client beyond which it is taken for hung and dropped.
-static const size_t kMaxBacklog = 1000000;
+// The bytes of events that may wait for one client; beyond them posters are held back.
+static const size_t kMaxBacklogBytes = 64 * 1024 * 1024;
 
-Listener::Listener(const BMessenger& target) : fTarget(target), fStopping(false), fGone(false)
+std::unique_ptr<Listener>
+Listener::Create(const BMessenger& target, RoomHandler onRoom, status_t* status)
 {
-	fThread = std::thread(&Listener::_DeliverAll, this);
+	std::unique_ptr<Listener> listener(new Listener(target, std::move(onRoom)));
+	try {
+		listener->fThread = std::thread(&Listener::_DeliverAll, listener.get());
+	} catch (const std::system_error& error) {
+		*status = B_NO_MORE_THREADS;
+		return nullptr;
+	}
+	*status = B_OK;
+	return listener;
+}
+
+Listener::Listener(const BMessenger& target, RoomHandler onRoom)
+	: fTarget(target), fOnRoom(std::move(onRoom)), fBacklogCount(0), fBacklogBytes(0),
+	  fStopping(false), fGone(false)
+{
 }
 
 Listener::~Listener()
@@ -33,15 +52,9 @@ Listener::Enqueue(const std::vector<FlatEvent>& events)
 		std::lock_guard<std::mutex> guard(fLock);
 		if (fGone)
 			return false;
-		if (fQueue.size() + events.size() > kMaxBacklog) {
-			fQueue.clear();
-			fGone = true;
-			fprintf(stderr,
-					"parlora-server: dropped the listener of team %d: %zu events "
-					"behind\n",
-					(int)fTarget.Team(), kMaxBacklog);
-			return false;
-		}
+		for (const FlatEvent& event : events)
+			fBacklogBytes += event->size();
+		fBacklogCount += events.size();
 		fQueue.insert(fQueue.end(), events.begin(), events.end());
 	}
 	fWake.notify_one();
@@ -52,6 +65,31 @@ bool
 Listener::IsGone() const
 {
 	return fGone;
+}
+
+bool
+Listener::IsFull() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return !fGone && fBacklogBytes >= kMaxBacklogBytes;
+}
+
+size_t
+Listener::CountWaiting() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fBacklogCount;
+}
+
+void
+Listener::Drain(bigtime_t deadline)
+{
+	std::unique_lock<std::mutex> guard(fLock);
+	bigtime_t left = deadline - system_time();
+	if (left > 0) {
+		fDrained.wait_for(guard, std::chrono::microseconds(left),
+						  [this] { return fGone || fBacklogCount == 0; });
+	}
 }
 
 void
@@ -66,40 +104,68 @@ Listener::_DeliverAll()
 				return;
 			batch.swap(fQueue);
 		}
-		for (const FlatEvent& event : batch) {
-			if (!_Deliver(event))
+		for (size_t i = 0; i < batch.size(); i++) {
+			status_t status = _Deliver(batch[i]);
+			if (status == B_INTERRUPTED)
 				return;
+			if (status != B_OK) {
+				_SetGone(status, batch.size() - i);
+				return;
+			}
+			_Delivered(batch[i]->size());
 		}
 		batch.clear();
 	}
 }
 
-// False when delivery to this client is over.
-bool
+// B_OK once the client has the event, B_INTERRUPTED when the listener is stopped, else why
+// the client cannot take it.
+status_t
 Listener::_Deliver(const FlatEvent& event)
 {
 	BMessage message;
 	if (message.Unflatten(event->data(), event->size()) != B_OK)
-		return true;
+		return B_OK;
 	while (true) {
 		if (fStopping || fGone)
-			return false;
+			return B_INTERRUPTED;
 		status_t status = fTarget.SendMessage(&message, (BHandler*)NULL, kSendTimeout);
-		if (status == B_OK)
-			return true;
-		if ((status != B_TIMED_OUT && status != B_WOULD_BLOCK) || !fTarget.IsValid()) {
-			_SetGone("its process is gone");
-			return false;
-		}
+		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
+			return status;
 	}
 }
 
 void
-Listener::_SetGone(const char* reason)
+Listener::_Delivered(size_t bytes)
 {
-	std::lock_guard<std::mutex> guard(fLock);
-	fGone = true;
-	fQueue.clear();
-	fprintf(stderr, "parlora-server: dropped the listener of team %d: %s\n", (int)fTarget.Team(),
-			reason);
+	bool room;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		room = fBacklogBytes >= kMaxBacklogBytes && fBacklogBytes - bytes < kMaxBacklogBytes;
+		fBacklogBytes -= bytes;
+		fBacklogCount--;
+		if (fBacklogCount == 0)
+			fDrained.notify_all();
+	}
+	if (room && fOnRoom)
+		fOnRoom();
+}
+
+void
+Listener::_SetGone(status_t why, size_t undelivered)
+{
+	size_t lost;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fGone = true;
+		lost = fQueue.size() + undelivered;
+		fQueue.clear();
+		fBacklogCount = 0;
+		fBacklogBytes = 0;
+		fDrained.notify_all();
+	}
+	fprintf(stderr, "parlora-server: team %d: dropped its listener, %zu events not delivered: %s\n",
+			(int)fTarget.Team(), lost, strerror(why));
+	if (fOnRoom)
+		fOnRoom();
 }

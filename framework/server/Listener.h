@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,29 +21,50 @@ typedef std::shared_ptr<const std::string> FlatEvent;
 class Listener
 {
 public:
-	Listener(const BMessenger& target);
+	// Told from the delivery thread when a full backlog has room again.
+	typedef std::function<void()> RoomHandler;
+
+	// A listener whose delivery runs, or NULL with the reason in `status` (no thread can be
+	// made).
+	static std::unique_ptr<Listener> Create(const BMessenger& target, RoomHandler onRoom,
+											status_t* status);
 	// Stops delivery; what is still queued is not delivered.
 	~Listener();
 
 	const BMessenger& Target() const { return fTarget; }
 
 	// Queues the events for delivery, in order. False once the listener is gone: its
-	// process ended, or it fell so far behind that it must be hung.
+	// process (or its looper) has ended.
 	bool Enqueue(const std::vector<FlatEvent>& events);
 	bool IsGone() const;
+	// Whether the events waiting for this client fill its share of the server's memory;
+	// posters are then held back until it has room.
+	bool IsFull() const;
+	// The events queued or being delivered.
+	size_t CountWaiting() const;
+	// Waits until everything queued is delivered, the listener is gone, or the deadline.
+	void Drain(bigtime_t deadline);
 
 private:
+	Listener(const BMessenger& target, RoomHandler onRoom);
 	Listener(const Listener&) = delete;
 	Listener& operator=(const Listener&) = delete;
 
 	void _DeliverAll();
-	bool _Deliver(const FlatEvent& event);
-	void _SetGone(const char* reason);
+	status_t _Deliver(const FlatEvent& event);
+	void _Delivered(size_t bytes);
+	// `undelivered`: the events of the batch in hand that the client did not get.
+	void _SetGone(status_t why, size_t undelivered);
 
 	BMessenger fTarget;
+	RoomHandler fOnRoom;
 	mutable std::mutex fLock;
 	std::condition_variable fWake;
+	std::condition_variable fDrained;
 	std::deque<FlatEvent> fQueue;
+	// The events queued or being delivered, and their bytes.
+	size_t fBacklogCount;
+	size_t fBacklogBytes;
 	std::atomic<bool> fStopping;
 	std::atomic<bool> fGone;
 	std::thread fThread;

@@ -4,31 +4,76 @@
 #include <Roster.h>
 
 #include <errno.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <fstream>
+
+#include "Codes.h"
 #include "IMEvents.h"
 #include "ProtocolAddOns.h"
 #include "ServerProtocol.h"
 
 using namespace IM;
 
-// Events that programs may post to the server directly rather than through kPostEvents.
-static const uint32 kEventCodes[] = {kIMEvent, kIMEventNewc, kIMError};
+// The only codes the server passes on to its listeners: the IM events. Programs may also
+// send these to the server directly rather than through kPostEvents.
+static const uint32 kEventCodes[] = {kIMEvent, kIMEventNewc, kIMError, kIMSettingsChanged};
 static const bigtime_t kNotifyTimeout = 1000000;
+// A client that does not take its answer in this time loses it; the server goes on.
+static const bigtime_t kReplyTimeout = 2000000;
+// How long a stopping server keeps handing its backlog to the listeners.
+static const bigtime_t kDrainTimeout = 5000000;
+// Listeners one process may register (each costs the server a thread).
+static const size_t kMaxListenersPerTeam = 64;
+// Told by a listener whose full backlog has room again, or that is gone.
+static const uint32 kListenerRoom = 'PLrm';
+// Where the listeners are kept, so that a server started after this one posts to them too.
+static const char* kListenersFile = "server.listeners";
+static const char* kBootIdField = "boot_id";
 
-// B_OK when the bytes are exactly one flattened message that parses.
+static bool
+IsEventCode(uint32 code)
+{
+	for (uint32 event : kEventCodes) {
+		if (code == event)
+			return true;
+	}
+	return false;
+}
+
+// B_OK when the bytes are exactly one flattened message that parses and is an IM event.
 static status_t
-CheckFlatEvent(const char* data, size_t size)
+CheckFlatEvent(const char* data, size_t size, BString* error)
 {
 	BMessage check;
 	size_t used = 0;
 	status_t status = check.Unflatten(data, size, &used);
 	if (status == B_OK && used != size)
 		status = B_BAD_DATA;
-	return status;
+	if (status != B_OK) {
+		*error << "not a valid message (" << strerror(status) << ")";
+		return B_BAD_DATA;
+	}
+	if (!IsEventCode(check.what)) {
+		*error << "the code " << CodeText(check.what) << " is not an IM event";
+		return B_BAD_VALUE;
+	}
+	return B_OK;
+}
+
+// Pids are reused after a reboot: listeners kept from another boot are not restored.
+static BString
+BootId()
+{
+	std::ifstream file("/proc/sys/kernel/random/boot_id");
+	std::string id;
+	std::getline(file, id);
+	return BString(id.c_str());
 }
 
 // The event in its flattened form, when it flattens and parses back.
@@ -40,14 +85,23 @@ FlattenEvent(const BMessage& event, FlatEvent* flat)
 		return size < 0 ? (status_t)size : B_BAD_DATA;
 	auto buffer = std::make_shared<std::string>((size_t)size, '\0');
 	status_t status = event.Flatten(buffer->data(), size);
-	if (status == B_OK)
-		status = CheckFlatEvent(buffer->data(), buffer->size());
+	if (status == B_OK) {
+		BMessage check;
+		size_t used = 0;
+		status = check.Unflatten(buffer->data(), buffer->size(), &used);
+		if (status == B_OK && used != buffer->size())
+			status = B_BAD_DATA;
+	}
 	if (status == B_OK)
 		*flat = buffer;
 	return status;
 }
 
-ParloraServer::ParloraServer() : BApplication(kServerSignature) {}
+ParloraServer::ParloraServer() : BApplication(kServerSignature)
+{
+	// Before the first event is taken, so that none posted to this server is missed.
+	_RestoreListeners();
+}
 
 ParloraServer::~ParloraServer()
 {
@@ -117,14 +171,34 @@ ParloraServer::MessageReceived(BMessage* message)
 	case kSetSetting:
 		_SetSetting(message);
 		return;
+	case kListenerRoom:
+		_ReleaseHeldPosters();
+		return;
 	}
-	for (uint32 code : kEventCodes) {
-		if (message->what == code) {
-			_PostEvent(message);
-			return;
-		}
+	if (IsEventCode(message->what)) {
+		_PostEvent(message);
+		return;
 	}
 	BApplication::MessageReceived(message);
+}
+
+bool
+ParloraServer::QuitRequested()
+{
+	bigtime_t deadline = system_time() + kDrainTimeout;
+	for (const auto& listener : fListeners) {
+		listener->Drain(deadline);
+		size_t waiting = listener->CountWaiting();
+		if (waiting > 0) {
+			fprintf(stderr, "parlora-server: team %d: quit with %zu events not delivered: %s\n",
+					(int)listener->Target().Team(), waiting, strerror(B_TIMED_OUT));
+		}
+	}
+	// What they posted is delivered, or said to be lost above.
+	for (const auto& request : fHeldPosters)
+		_Reply(request.get(), B_OK);
+	fHeldPosters.clear();
+	return BApplication::QuitRequested();
 }
 
 void
@@ -135,14 +209,77 @@ ParloraServer::_StartListening(BMessage* request)
 		_Reply(request, B_BAD_VALUE, "no valid messenger to post the events to");
 		return;
 	}
+	BString error;
+	status_t status = _AddListener(target, &error);
+	if (status == B_OK)
+		_SaveListeners();
+	else {
+		fprintf(stderr, "parlora-server: team %d: listener refused: %s\n", (int)target.Team(),
+				error.String());
+	}
+	_Reply(request, status, error);
+}
+
+status_t
+ParloraServer::_AddListener(const BMessenger& target, BString* error)
+{
+	std::erase_if(fListeners, [](const auto& listener) { return listener->IsGone(); });
+	size_t ofTeam = 0;
 	for (const auto& listener : fListeners) {
-		if (listener->Target() == target && !listener->IsGone()) {
-			_Reply(request, B_OK);
-			return;
+		if (listener->Target() == target)
+			return B_OK;
+		if (listener->Target().Team() == target.Team())
+			ofTeam++;
+	}
+	if (ofTeam >= kMaxListenersPerTeam) {
+		error->SetToFormat("one process may have at most %zu listeners", kMaxListenersPerTeam);
+		return B_NO_MORE_THREADS;
+	}
+	status_t status;
+	std::unique_ptr<Listener> listener = Listener::Create(
+		target, [this] { PostMessage(kListenerRoom); }, &status);
+	if (listener == nullptr) {
+		error->SetToFormat("cannot start its delivery: %s", strerror(status));
+		return status;
+	}
+	fListeners.push_back(std::move(listener));
+	return B_OK;
+}
+
+void
+ParloraServer::_RestoreListeners()
+{
+	BMessage kept;
+	if (fStore.LoadFile(kListenersFile, &kept) != B_OK ||
+		BootId() != kept.GetString(kBootIdField, ""))
+		return;
+	BMessenger target;
+	for (int32 i = 0; kept.FindMessenger(kTargetField, i, &target) == B_OK; i++) {
+		BString error;
+		// Those whose process ended meanwhile are left behind. A process that is only slow
+		// is not asked anything here: it would hold up the start.
+		if (kill(target.Team(), 0) == 0 && _AddListener(target, &error) != B_OK) {
+			fprintf(stderr, "parlora-server: team %d: listener not restored: %s\n",
+					(int)target.Team(), error.String());
 		}
 	}
-	fListeners.push_back(std::make_unique<Listener>(target));
-	_Reply(request, B_OK);
+	_SaveListeners();
+}
+
+void
+ParloraServer::_SaveListeners()
+{
+	BMessage kept;
+	kept.AddString(kBootIdField, BootId());
+	for (const auto& listener : fListeners) {
+		if (!listener->IsGone())
+			kept.AddMessenger(kTargetField, listener->Target());
+	}
+	status_t status = fStore.SaveFile(kListenersFile, &kept);
+	if (status != B_OK) {
+		fprintf(stderr, "parlora-server: listeners: cannot keep them for the next server: %s\n",
+				strerror(status));
+	}
 }
 
 void
@@ -154,7 +291,9 @@ ParloraServer::_StopListening(BMessage* request)
 		return;
 	}
 	std::erase_if(fListeners, [&](const auto& listener) { return listener->Target() == target; });
+	_SaveListeners();
 	_Reply(request, B_OK);
+	_ReleaseHeldPosters();
 }
 
 void
@@ -175,21 +314,25 @@ ParloraServer::_PostEvents(BMessage* request)
 	for (int32 i = 0; i < count; i++) {
 		const void* data;
 		ssize_t size;
+		BString error;
 		status_t status = request->FindData(kEventField, B_MESSAGE_TYPE, i, &data, &size);
-		if (status == B_OK)
-			status = CheckFlatEvent((const char*)data, (size_t)size);
+		if (status != B_OK)
+			error << "not a valid message (" << strerror(status) << ")";
+		else
+			status = CheckFlatEvent((const char*)data, (size_t)size, &error);
 		if (status != B_OK) {
-			BString error;
-			error << "not a valid message (" << strerror(status) << "); nothing was posted";
+			fprintf(stderr, "parlora-server: team %d: event %d refused: %s\n",
+					(int)request->ReturnAddress().Team(), (int)i + 1, error.String());
+			error << "; nothing was posted";
 			BMessage reply(kReply);
 			reply.AddInt32(kIndexField, i);
-			_Reply(request, B_BAD_DATA, error, &reply);
+			_Reply(request, status, error, &reply);
 			return;
 		}
 		events.push_back(std::make_shared<std::string>((const char*)data, (size_t)size));
 	}
 	_Deliver(events);
-	_Reply(request, B_OK);
+	_Accept(request);
 }
 
 void
@@ -200,19 +343,51 @@ ParloraServer::_PostEvent(BMessage* event)
 	if (status != B_OK) {
 		BString error;
 		error << "the event is not a valid message (" << strerror(status) << ")";
+		fprintf(stderr, "parlora-server: team %d: event refused: %s\n",
+				(int)event->ReturnAddress().Team(), error.String());
 		_Reply(event, B_BAD_DATA, error);
 		return;
 	}
 	_Deliver({flat});
-	_Reply(event, B_OK);
+	_Accept(event);
 }
 
 void
 ParloraServer::_Deliver(const std::vector<FlatEvent>& events)
 {
-	std::erase_if(fListeners, [](const auto& listener) { return listener->IsGone(); });
+	if (std::erase_if(fListeners, [](const auto& listener) { return listener->IsGone(); }) > 0)
+		_SaveListeners();
 	for (const auto& listener : fListeners)
 		listener->Enqueue(events);
+}
+
+// A poster that waits for acceptance is the one held back: it posts nothing more until a
+// full backlog has room, so the server's memory stays bounded and the server itself keeps
+// serving everyone else meanwhile.
+void
+ParloraServer::_Accept(BMessage* request)
+{
+	bool full = std::any_of(fListeners.begin(), fListeners.end(),
+							[](const auto& listener) { return listener->IsFull(); });
+	if (!full) {
+		_ReleaseHeldPosters();
+		_Reply(request, B_OK);
+		return;
+	}
+	if (!request->IsSourceWaiting() && request->what != kPostEvents)
+		return;
+	fHeldPosters.emplace_back(DetachCurrentMessage());
+}
+
+void
+ParloraServer::_ReleaseHeldPosters()
+{
+	if (std::any_of(fListeners.begin(), fListeners.end(),
+					[](const auto& listener) { return listener->IsFull(); }))
+		return;
+	for (const auto& request : fHeldPosters)
+		_Reply(request.get(), B_OK);
+	fHeldPosters.clear();
 }
 
 void
@@ -386,5 +561,16 @@ ParloraServer::_Reply(BMessage* request, status_t result, const BString& error, 
 	reply->AddInt32(kResultField, result);
 	if (result != B_OK && !error.IsEmpty())
 		reply->AddString(kErrorField, error);
-	request->SendReply(reply);
+	team_id team = request->ReturnAddress().Team();
+	bool deaf = fDeafTeams.count(team) > 0;
+	status_t status = request->SendReply(reply, (BHandler*)NULL, deaf ? 0 : kReplyTimeout);
+	if (status == B_OK)
+		fDeafTeams.erase(team);
+	else if (!deaf) {
+		if (status == B_TIMED_OUT || status == B_WOULD_BLOCK)
+			fDeafTeams.insert(team);
+		fprintf(stderr, "parlora-server: team %d: answer not sent%s: %s\n", (int)team,
+				fDeafTeams.count(team) > 0 ? ", nor any more until it takes one" : "",
+				strerror(status));
+	}
 }

@@ -5,7 +5,9 @@
 
 #include <Application.h>
 
+#include <deque>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -20,13 +22,22 @@ public:
 
 	virtual void ReadyToRun();
 	virtual void MessageReceived(BMessage* message);
+	// Hands what is queued to the listeners, for a bounded time, before the server ends.
+	virtual bool QuitRequested();
 
 private:
 	void _StartListening(BMessage* request);
+	status_t _AddListener(const BMessenger& target, BString* error);
 	void _StopListening(BMessage* request);
+	void _RestoreListeners();
+	void _SaveListeners();
+
 	void _PostEvents(BMessage* request);
 	void _PostEvent(BMessage* event);
 	void _Deliver(const std::vector<FlatEvent>& events);
+	// Accepts the posted events: at once, or once no listener's backlog is full.
+	void _Accept(BMessage* request);
+	void _ReleaseHeldPosters();
 
 	void _SaveMessage(BMessage* request, SettingsStore::Kind kind, const char* field);
 	void _LoadMessage(BMessage* request, SettingsStore::Kind kind, const char* field);
@@ -34,11 +45,16 @@ private:
 	void _NotifyClient(const BMessage& settings);
 	void _LaunchAutoStartClients(std::vector<BString> signatures);
 
-	static void _Reply(BMessage* request, status_t result, const BString& error = BString(),
-					   BMessage* reply = NULL);
+	void _Reply(BMessage* request, status_t result, const BString& error = BString(),
+				BMessage* reply = NULL);
 
 	SettingsStore fStore;
 	std::vector<std::unique_ptr<Listener>> fListeners;
+	// Post requests whose acceptance waits for room behind a slow listener, oldest first.
+	std::deque<std::unique_ptr<BMessage>> fHeldPosters;
+	// Processes that left an answer untaken: until they take one again, answers to them
+	// are not waited for at all.
+	std::set<team_id> fDeafTeams;
 	std::thread fAutoStarter;
 };
 

@@ -53,11 +53,7 @@ SettingsStore::Load(Kind kind, const char* client, BMessage* message) const
 	status_t status = _Path(kind, client, &path);
 	if (status != B_OK)
 		return status;
-	BFile file(path.String(), B_READ_ONLY);
-	status = file.InitCheck();
-	if (status != B_OK)
-		return status;
-	return message->Unflatten(&file);
+	return _Load(path, message);
 }
 
 status_t
@@ -67,7 +63,39 @@ SettingsStore::Save(Kind kind, const char* client, const BMessage* message)
 	status_t status = _Path(kind, client, &path);
 	if (status != B_OK)
 		return status;
-	status = create_directory(fFolder.String(), 0755);
+	return _Save(path, message);
+}
+
+status_t
+SettingsStore::LoadFile(const char* name, BMessage* message) const
+{
+	if (fFolder.IsEmpty())
+		return B_ENTRY_NOT_FOUND;
+	return _Load(BString(fFolder) << "/" << name, message);
+}
+
+status_t
+SettingsStore::SaveFile(const char* name, const BMessage* message)
+{
+	if (fFolder.IsEmpty())
+		return B_ENTRY_NOT_FOUND;
+	return _Save(BString(fFolder) << "/" << name, message);
+}
+
+status_t
+SettingsStore::_Load(const BString& path, BMessage* message) const
+{
+	BFile file(path.String(), B_READ_ONLY);
+	status_t status = file.InitCheck();
+	if (status != B_OK)
+		return status;
+	return message->Unflatten(&file);
+}
+
+status_t
+SettingsStore::_Save(const BString& path, const BMessage* message)
+{
+	status_t status = create_directory(fFolder.String(), 0755);
 	if (status != B_OK)
 		return status;
 

@@ -28,8 +28,14 @@ public:
 	// The names of every client with stored settings.
 	std::vector<BString> SettingsClients() const;
 
+	// The server's own messages, in the same folder under a plain file name of its own.
+	status_t LoadFile(const char* name, BMessage* message) const;
+	status_t SaveFile(const char* name, const BMessage* message);
+
 private:
 	status_t _Path(Kind kind, const char* client, BString* path) const;
+	status_t _Load(const BString& path, BMessage* message) const;
+	status_t _Save(const BString& path, const BMessage* message);
 
 	BString fFolder;
 };

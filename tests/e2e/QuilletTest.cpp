@@ -43,17 +43,22 @@ protected:
 		fStoreRoot = boot + "/home/Logs/IM/binlog/";
 		fPeople = boot + "/home/people";
 		std::filesystem::create_directories(fPeople);
-		fServer = test::Spawn({"parlora-server"});
-		ASSERT_TRUE(test::WaitFor([] {
-			BMessenger server;
-			return IM::GetServer(&server, false) == B_OK;
-		})) << "parlora-server did not come up";
+		StartServer();
 	}
 
 	void TearDown() override
 	{
 		test::Stop(fLogger);
 		test::Stop(fServer);
+	}
+
+	void StartServer()
+	{
+		fServer = test::Spawn({"parlora-server"});
+		ASSERT_TRUE(test::WaitFor([] {
+			BMessenger server;
+			return IM::GetServer(&server, false) == B_OK;
+		})) << "parlora-server did not come up";
 	}
 
 	// Starts the logger and waits for the end of its start-up, the store root.
@@ -231,7 +236,7 @@ TEST_F(QuilletTest, LogsOnlyEventsOfTheThreeKindsWithAContact)
 	std::string bob = MakePerson("Bob");
 	PostAll({Event(kIMEvent, ann, 13), Event(kIMEvent, ann, -1), Event(kIMEvent, ann, 2),
 			 Event(kIMEvent, "", kIMMessageSent), Event(kIMError, ann, kIMMessageReceived),
-			 Event('IMxx', ann, kIMMessageReceived), Event(kIMEventNewc, bob, kIMStatusChanged)});
+			 Event(kIMEventNewc, bob, kIMStatusChanged)});
 	ASSERT_TRUE(test::WaitFor([&] { return CountRecords(bob) == 1; }));
 
 	EXPECT_TRUE(DayFiles(ann).empty());
@@ -278,6 +283,28 @@ TEST_F(QuilletTest, StoredSettingsAreKept)
 	std::sort(values.begin(), values.end());
 	EXPECT_EQ(values,
 			  (std::vector<std::string>{"app_sig=application/x-vnd.Other", "auto_start=false"}));
+}
+
+// The server ends (killed, or stopped as a session ends) and is started again: the logger,
+// left running, logs every event posted to the new server from its first one on.
+TEST_F(QuilletTest, KeepsLoggingAcrossARestartOfTheServer)
+{
+	StartLogger();
+	std::string ann = MakePerson("Ann");
+	PostAll({Event(kIMEvent, ann, kIMMessageReceived)});
+	ASSERT_TRUE(test::WaitFor([&] { return CountRecords(ann) == 1; }));
+
+	size_t expected = 1;
+	for (int signal : {SIGKILL, SIGTERM}) {
+		SCOPED_TRACE(signal == SIGKILL ? "killed" : "stopped");
+		kill(fServer, signal);
+		waitpid(fServer, NULL, 0);
+		StartServer();
+		PostAll({Event(kIMEvent, ann, kIMMessageSent), Event(kIMEvent, ann, kIMStatusChanged)});
+		expected += 2;
+		ASSERT_TRUE(test::WaitFor([&] { return CountRecords(ann) == expected; }))
+			<< CountRecords(ann) << " of " << expected << " events logged";
+	}
 }
 
 // Killed in the middle of a burst, the logger leaves only whole records: every day file

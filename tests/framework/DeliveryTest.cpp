@@ -55,7 +55,7 @@ TEST_F(DeliveryTest, TwoListenersReceiveEveryFormInOrder)
 		{{"raw", "--what", "newc", "--int32", "im_what=5", "--bool", "flag=true", "--ref",
 		  "contact=" + fContact, "--string", "x=1", "--string", "x=2"},
 		 "newc im_what=5 flag=true contact=Alice x=1 x=2"},
-		{{"raw", "--what", "0x41424344"}, "ABCD"},
+		{{"raw", "--what", "IMs0"}, "IMs0"},
 	};
 	std::vector<std::string> expected = {"listening"};
 	for (const Case& c : cases) {

@@ -8,7 +8,8 @@
 // popper listens through its window. --expect N writes no line per event but checks that
 // the events' int32 "seq" run 0..N-1 and writes one summary line when N have come.
 //
-// Control events ('Lctl', "name" = NAME, "command"): "stop" calls StopListening, "quit"
+// Control events ('IMme' with "name" = NAME and "command", the only codes the server passes
+// on being the IM events): "stop" calls StopListening, "quit"
 // locks and quits the manager, "request-quit" calls StopListening and posts the manager
 // B_QUIT_REQUESTED, "exit" ends the program. Each writes "<command> done".
 #include <Application.h>
@@ -24,7 +25,8 @@
 #include <string.h>
 
 static const char* kSignature = "application/x-vnd.Parlora-test-listener";
-static const uint32 kControl = 'Lctl';
+static const uint32 kControl = 'IMme';
+static const char* kCommandField = "command";
 
 static FILE* sOut = stdout;
 static const char* sName = "listener";
@@ -80,7 +82,7 @@ public:
 
 	void Receive(BMessage* message, IM::Manager* manager)
 	{
-		if (message->what == kControl) {
+		if (message->what == kControl && message->HasString(kCommandField)) {
 			_Control(message, manager);
 			return;
 		}
@@ -108,7 +110,7 @@ private:
 		const char* name;
 		const char* command;
 		if (message->FindString("name", &name) != B_OK || strcmp(name, sName) != 0 ||
-			message->FindString("command", &command) != B_OK)
+			message->FindString(kCommandField, &command) != B_OK)
 			return;
 		if (strcmp(command, "stop") == 0)
 			manager->StopListening();

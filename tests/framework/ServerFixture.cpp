@@ -25,7 +25,7 @@ ServerFixture::TearDown()
 void
 ServerFixture::StartServer()
 {
-	fServer = test::Spawn({"parlora-server"});
+	fServer = test::Spawn({"parlora-server"}, fFolder + "/server.err");
 	ASSERT_TRUE(test::WaitFor([] {
 		BMessenger server;
 		return IM::GetServer(&server, false) == B_OK;
@@ -49,6 +49,12 @@ ServerFixture::StopServer()
 		BMessenger server;
 		return IM::GetServer(&server, false) != B_OK;
 	})) << "the server did not quit";
+}
+
+std::vector<std::string>
+ServerFixture::ServerErrors() const
+{
+	return test::Lines(test::ReadFile(fFolder + "/server.err"));
 }
 
 std::string
@@ -91,7 +97,7 @@ ServerFixture::Control(const std::string& name, const std::string& command)
 {
 	size_t before = Lines(name).size();
 	test::RunResult result = Post(
-		{"raw", "--what", "Lctl", "--string", "name=" + name, "--string", "command=" + command});
+		{"raw", "--what", "IMme", "--string", "name=" + name, "--string", "command=" + command});
 	ASSERT_EQ(result.status, 0) << result.err;
 	ASSERT_TRUE(WaitForLines(name, before + 1));
 	ASSERT_EQ(Lines(name).back(), command + " done");

@@ -16,8 +16,9 @@ protected:
 	ServerFixture();
 	virtual void TearDown();
 
-	// Starts parlora-server and waits until it answers.
+	// Starts parlora-server, its standard error to ServerErrors(), and waits until it answers.
 	void StartServer();
+	std::vector<std::string> ServerErrors() const;
 	void StopServer();
 
 	// Starts a listener named `name` writing to OutPath(name) and waits until it listens.

@@ -203,7 +203,7 @@ TEST_F(SettingsTest, ServerStartLaunchesAutoStartClients)
 	ASSERT_TRUE(WaitForLines("started", 1)) << "the auto-start client was not launched";
 	// It listens: end it through an event.
 	test::RunResult result =
-		Post({"raw", "--what", "Lctl", "--string", "name=listener", "--string", "command=exit"});
+		Post({"raw", "--what", "IMme", "--string", "name=listener", "--string", "command=exit"});
 	ASSERT_EQ(result.status, 0) << result.err;
 	ASSERT_TRUE(WaitForLines("started", 2));
 	// Only the client whose "auto_start" is true was started.

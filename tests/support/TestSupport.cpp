@@ -174,12 +174,17 @@ Run(const std::vector<std::string>& argv, const std::string& input)
 }
 
 int
-Spawn(const std::vector<std::string>& argv)
+Spawn(const std::vector<std::string>& argv, const std::string& errorPath)
 {
 	std::string program;
 	std::vector<char*> args = MakeArgv(argv, program);
 	pid_t pid = fork();
 	if (pid == 0) {
+		if (!errorPath.empty()) {
+			int fd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+			if (fd < 0 || dup2(fd, 2) < 0)
+				_exit(127);
+		}
 		execv(program.c_str(), args.data());
 		_exit(127);
 	}

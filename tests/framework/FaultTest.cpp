@@ -1,0 +1,175 @@
+// The server under faults of the processes around it: its own restart, listeners that are
+// stopped or never read, posters that send what is not an IM event or register without end.
+#include <Handler.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <String.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "ServerFixture.h"
+#include "ServerLink.h"
+#include "ServerProtocol.h"
+
+class FaultTest : public ServerFixture
+{
+protected:
+	void SetUp() override { StartServer(); }
+
+	// Posts events seq=first..first+count-1 in one stream; the lines a listener writes.
+	std::vector<std::string> PostNumbered(int first, int count)
+	{
+		std::string stream;
+		std::vector<std::string> lines;
+		for (int seq = first; seq < first + count; seq++) {
+			stream += "{\"what\": \"IMme\", \"fields\": [{\"name\": \"seq\", \"type\": "
+					  "\"LONG\", \"values\": [" +
+					  std::to_string(seq) + "]}]}\n";
+			lines.push_back("IMme seq=" + std::to_string(seq));
+		}
+		std::string path = fFolder + "/stream" + std::to_string(first) + ".jsonl";
+		test::WriteFile(path, stream);
+		test::RunResult result = Post({"--from", path});
+		EXPECT_EQ(result.status, 0) << result.err;
+		return lines;
+	}
+
+	bool ServerSaid(const std::string& text) const
+	{
+		std::vector<std::string> lines = ServerErrors();
+		return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+			return line.find(text) != std::string::npos;
+		});
+	}
+
+	// The server answers a poster and the listener gets the event.
+	void ExpectServing(const std::string& listener)
+	{
+		size_t before = Lines(listener).size();
+		std::vector<std::string> posted = PostNumbered(1000, 1);
+		ASSERT_TRUE(WaitForLines(listener, before + 1)) << "the server serves no more";
+		EXPECT_EQ(Lines(listener).back(), posted.back());
+	}
+};
+
+// Killed or stopped and started again, the server posts to every earlier listener from its
+// first event on, without the listeners doing anything.
+TEST_F(FaultTest, ListenersSurviveARestartOfTheServer)
+{
+	StartListener("app");
+	StartListener("window", {"--window"});
+	std::vector<std::string> expected = {"listening"};
+	int next = 0;
+	for (int signal : {SIGKILL, SIGTERM}) {
+		SCOPED_TRACE(signal == SIGKILL ? "killed" : "stopped");
+		kill(fServer, signal);
+		waitpid(fServer, NULL, 0);
+		fServer = -1;
+		StartServer();
+		for (const std::string& line : PostNumbered(next, 5))
+			expected.push_back(line);
+		next += 5;
+		for (const char* name : {"app", "window"}) {
+			ASSERT_TRUE(WaitForLines(name, expected.size())) << name;
+			EXPECT_EQ(Lines(name), expected) << name;
+		}
+	}
+}
+
+// A listener stopped for longer than any of the server's timeouts is only slow: once it
+// goes on it gets every event, and the other listener is never held up.
+TEST_F(FaultTest, StoppedListenerIsWaitedForNotDropped)
+{
+	int stopped = StartListener("stopped");
+	StartListener("brisk");
+	kill(stopped, SIGSTOP);
+	std::vector<std::string> expected = {"listening"};
+	for (const std::string& line : PostNumbered(0, 50))
+		expected.push_back(line);
+	ASSERT_TRUE(WaitForLines("brisk", expected.size()));
+	// The stop itself is the fault: it must outlast the server's send and query timeouts.
+	std::this_thread::sleep_for(std::chrono::seconds(5));
+	kill(stopped, SIGCONT);
+	ASSERT_TRUE(WaitForLines("stopped", expected.size()));
+	EXPECT_EQ(Lines("stopped"), expected);
+	EXPECT_EQ(ServerErrors(), std::vector<std::string>());
+}
+
+// Only IM events are passed on: a poster's other codes (a quit request among them) are
+// refused with an error, in words, and said on the server's standard error.
+TEST_F(FaultTest, CodesOtherThanIMEventsAreRefused)
+{
+	StartListener("a");
+	for (const char* code : {"_QRQ", "ABCD", "0x00000001"}) {
+		SCOPED_TRACE(code);
+		test::RunResult result = Post({"raw", "--what", code, "--int32", "im_what=4"});
+		EXPECT_EQ(result.status, 1);
+		EXPECT_NE(result.err.find("is not an IM event"), std::string::npos) << result.err;
+	}
+	EXPECT_TRUE(ServerSaid("event 1 refused: the code _QRQ is not an IM event"));
+	ExpectServing("a");
+	EXPECT_EQ(Lines("a").size(), 2u);
+}
+
+// A client that asks and never takes its answers costs the server a bounded wait per
+// answer; everyone else is still served.
+TEST_F(FaultTest, AnswerAddressThatNeverReadsHoldsNobody)
+{
+	StartListener("a");
+	// A looper that is never run: its queue of one fills at once, then the connection. Each
+	// request is answered with an error, which is always sent.
+	BLooper* deaf = new BLooper("deaf", B_NORMAL_PRIORITY, 1);
+	BMessenger server;
+	ASSERT_EQ(IM::GetServer(&server, false), B_OK);
+	std::string nobody(200, 'n');
+	for (int i = 0; i < 5000; i++) {
+		BMessage load(IM::kLoadSettings);
+		load.AddString(IM::kClientField, nobody.c_str());
+		ASSERT_EQ(server.SendMessage(&load, BMessenger(deaf)), B_OK);
+	}
+	ASSERT_TRUE(test::WaitFor([&] {
+		return ServerSaid("answer not sent, nor any more until it takes one: Operation timed out");
+	})) << "the server kept waiting for the deaf client";
+	EXPECT_EQ(ServerErrors().size(), 1u);
+	ExpectServing("a");
+	deaf->Lock();
+	deaf->Quit();
+}
+
+// Each listener costs the server a thread: one process may register only so many.
+TEST_F(FaultTest, RegistrationsPerProcessAreCapped)
+{
+	BLooper* looper = new BLooper("many");
+	looper->Run();
+	std::vector<BHandler*> handlers;
+	int accepted = 0;
+	status_t refusal = B_OK;
+	BString why;
+	looper->Lock();
+	for (int i = 0; i < 100 && refusal == B_OK; i++) {
+		BHandler* handler = new BHandler("target");
+		looper->AddHandler(handler);
+		handlers.push_back(handler);
+		BMessage request(IM::kStartListening);
+		request.AddMessenger(IM::kTargetField, BMessenger(handler, looper));
+		refusal = IM::SendRequest(&request, NULL, false, &why);
+		if (refusal == B_OK)
+			accepted++;
+	}
+	looper->Unlock();
+	EXPECT_EQ(accepted, 64);
+	EXPECT_EQ(refusal, B_NO_MORE_THREADS);
+	EXPECT_NE(why.FindFirst("at most 64 listeners"), -1) << why.String();
+	EXPECT_TRUE(ServerSaid("listener refused: one process may have at most 64 listeners"));
+
+	// Another process is not affected.
+	StartListener("other");
+	ExpectServing("other");
+	looper->Lock();
+	looper->Quit();
+}
