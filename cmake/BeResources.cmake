@@ -1,10 +1,11 @@
 # be_add_resources(TARGET RESOURCE_FILE [NO_REGISTER])
 # Puts the application's resources (signature, launch flags, supported types, icons; see
 # platform/tools/be-rescomp.cpp for the file's form) into the executable, and after each
-# build tells the MIME database about the application (BE_REGISTER_APPS, on by default;
-# it writes to $BE_BOOT, else the user's own boot folder). Icon paths are relative to the
-# project's top folder. NO_REGISTER leaves the database alone (for test programs).
-option(BE_REGISTER_APPS "Register applications in the MIME database after building them" ON)
+# build can tell the MIME database about the application (BE_REGISTER_APPS, off by default,
+# so that a build writes only into the build tree; it writes to $BE_BOOT, else the user's own
+# boot folder). An application registers itself at its first start anyway. Icon paths are
+# relative to the project's top folder. NO_REGISTER leaves the database alone (test programs).
+option(BE_REGISTER_APPS "Register applications in the MIME database after building them" OFF)
 
 function(be_add_resources target resource_file)
 	cmake_parse_arguments(R "NO_REGISTER" "" "" ${ARGN})

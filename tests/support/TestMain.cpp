@@ -11,12 +11,10 @@ int
 main(int argc, char** argv)
 {
 	testing::InitGoogleTest(&argc, argv);
-	setenv("BE_BOOT", test::BootFolder().c_str(), 1);
+	test::UseTempArea();
 	if (getenv("BE_TEST_DISPLAY") == NULL)
 		setenv("BE_DISPLAY", "headless", 1);
 	else
 		setenv("BE_DISPLAY", getenv("BE_TEST_DISPLAY"), 1);
-	int result = RUN_ALL_TESTS();
-	test::RemoveTempArea();
-	return result;
+	return test::RunGuarded([] { return RUN_ALL_TESTS(); });
 }

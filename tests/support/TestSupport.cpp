@@ -1,12 +1,11 @@
 #include "TestSupport.h"
 
-#include "storage/BootVolume.h"
-
+#include <ctype.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,63 +18,11 @@
 #ifndef BE_BIN_DIR
 #define BE_BIN_DIR "."
 #endif
+#ifndef BE_TEST_DATA_DIR
+#define BE_TEST_DATA_DIR "."
+#endif
 
 namespace test {
-
-static std::string
-TempRoot()
-{
-	static std::string root = [] {
-		const char* base = getenv("TMPDIR");
-		std::string pattern = std::string(base != NULL ? base : "/tmp") + "/be-test-XXXXXX";
-		if (mkdtemp(pattern.data()) == NULL)
-			throw std::runtime_error("cannot make a temporary folder");
-		return pattern;
-	}();
-	return root;
-}
-
-const std::string&
-BootFolder()
-{
-	static std::string boot = [] {
-		std::string path = TempRoot() + "/boot";
-		mkdir(path.c_str(), 0755);
-		return path;
-	}();
-	return boot;
-}
-
-static int
-RemoveEntry(const char* path, const struct stat*, int, FTW*)
-{
-	remove(path);
-	return 0;
-}
-
-// Depth first, not following links and not crossing into a file system a test left mounted.
-static void
-RemoveTree(const std::string& path)
-{
-	if (!path.empty())
-		nftw(path.c_str(), RemoveEntry, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
-}
-
-void
-RemoveTempArea()
-{
-	RemoveTree(BPrivate::RuntimeFolder());
-	RemoveTree(TempRoot());
-}
-
-std::string
-MakeTempFolder(const char* prefix)
-{
-	std::string pattern = TempRoot() + "/" + prefix + "-XXXXXX";
-	if (mkdtemp(pattern.data()) == NULL)
-		throw std::runtime_error("cannot make a temporary folder");
-	return pattern;
-}
 
 bool
 WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
@@ -94,6 +41,41 @@ std::string
 BinPath(const char* program)
 {
 	return std::string(BE_BIN_DIR) + "/" + program;
+}
+
+std::string
+DataPath(const std::string& name)
+{
+	std::string path = std::string(BE_TEST_DATA_DIR) + "/" + name;
+	if (access(path.c_str(), R_OK) != 0)
+		throw std::runtime_error("missing test data file " + path);
+	return path;
+}
+
+std::string
+ReadDataFile(const std::string& name)
+{
+	return ReadFile(DataPath(name));
+}
+
+std::string
+CaseName(const std::string& label)
+{
+	std::string name = label;
+	for (char& c : name) {
+		if (!isalnum((unsigned char)c))
+			c = '_';
+	}
+	return name;
+}
+
+// In a child about to run a program: should the tests be killed, the program goes with them
+// instead of holding the runner's output pipe open. (Programs started as applications leave
+// the pipe on their own; the runner's clean-up ends them.)
+static void
+EndWithTheTests()
+{
+	prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
 static std::vector<char*>
@@ -119,6 +101,7 @@ Run(const std::vector<std::string>& argv, const std::string& input)
 	std::vector<char*> args = MakeArgv(argv, program);
 	pid_t pid = fork();
 	if (pid == 0) {
+		EndWithTheTests();
 		dup2(in[0], 0);
 		dup2(out[1], 1);
 		dup2(err[1], 2);
@@ -180,6 +163,7 @@ Spawn(const std::vector<std::string>& argv, const std::string& errorPath)
 	std::vector<char*> args = MakeArgv(argv, program);
 	pid_t pid = fork();
 	if (pid == 0) {
+		EndWithTheTests();
 		if (!errorPath.empty()) {
 			int fd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 			if (fd < 0 || dup2(fd, 2) < 0)

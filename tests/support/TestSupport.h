@@ -12,9 +12,14 @@ namespace test {
 // The boot folder that TestMain made for this test binary (also in $BE_BOOT).
 const std::string& BootFolder();
 
-// Removes the test binary's temporary area and its boot folder's runtime folder; called once
-// at the end of the run, when every program a test started has ended.
-void RemoveTempArea();
+// Points $BE_BOOT and $XDG_RUNTIME_DIR into the test binary's temporary area. Under ctest the
+// area lies in the run's own folder, which the runner removes after the last test whatever
+// became of the tests (support/test-area).
+void UseTempArea();
+
+// Runs the tests in a child process. When it ends, however it ends (a crash, a kill), the
+// guard ends what the tests left running and removes the area, then ends as the child did.
+int RunGuarded(const std::function<int()>& run);
 
 // A fresh empty folder below the test's temporary area.
 std::string MakeTempFolder(const char* prefix = "tmp");
@@ -25,6 +30,14 @@ bool WaitFor(const std::function<bool()>& condition,
 
 // Path of a program in build/bin.
 std::string BinPath(const char* program);
+
+// Path of a file in tests/data ("flattened/native-tiny.msg"), and its content. A missing
+// file throws, which fails the test with the file's path instead of letting it read nothing.
+std::string DataPath(const std::string& name);
+std::string ReadDataFile(const std::string& name);
+
+// A case table's label as a test name: letters and digits kept, the rest "_".
+std::string CaseName(const std::string& label);
 
 struct RunResult
 {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "TestSupport.h"
+
 namespace {
 
 BMessage
@@ -33,6 +35,12 @@ struct ErrorCase
 class MessageErrorTable : public testing::TestWithParam<ErrorCase>
 {
 };
+
+std::string
+ErrorCaseName(const testing::TestParamInfo<ErrorCase>& info)
+{
+	return test::CaseName(info.param.label);
+}
 
 TEST_P(MessageErrorTable, GivesThePlatformsStatus)
 {
@@ -67,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
 				  [](BMessage& m) { return m.FindData("name", B_ANY_TYPE, 1, &gData, &gSize); },
 				  B_OK},
 		ErrorCase{"last item", [](BMessage& m) { return m.FindString("name", 1, &gString); },
-				  B_OK}));
+				  B_OK}),
+	ErrorCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
 	Add, MessageErrorTable,
@@ -88,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
 				  B_BAD_VALUE},
 		ErrorCase{"variable field takes any size",
 				  [](BMessage& m) { return m.AddData("name", B_STRING_TYPE, "longer text", 12); },
-				  B_OK}));
+				  B_OK}),
+	ErrorCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
 	ReplaceAndRemove, MessageErrorTable,
@@ -109,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
 								  type_code type;
 								  return m.GetInfo("nope", &type);
 							  },
-							  B_NAME_NOT_FOUND}));
+							  B_NAME_NOT_FOUND}),
+	ErrorCaseName);
 
 TEST(MessageFields, FailedAddLeavesTheMessageUnchanged)
 {

@@ -50,7 +50,7 @@ Flattened(const BMessage& message)
 Bytes
 Fixture(const char* name)
 {
-	std::string content = test::ReadFile(std::string(BE_FIXTURES_DIR) + "/flattened/" + name);
+	std::string content = test::ReadDataFile(std::string("flattened/") + name);
 	return Bytes(content.begin(), content.end());
 }
 
@@ -290,11 +290,7 @@ struct RoundTrip
 std::string
 RoundTripName(const testing::TestParamInfo<RoundTrip>& info)
 {
-	std::string name = info.param.type.label;
-	for (char& c : name) {
-		if (!isalnum((unsigned char)c))
-			c = '_';
-	}
+	std::string name = test::CaseName(info.param.type.label);
 	name += info.param.flattenTo == Via::kBuffer ? "_toBuffer" : "_toStream";
 	name += info.param.unflattenFrom == Via::kBuffer ? "_fromBuffer" : "_fromStream";
 	return name;

@@ -200,7 +200,10 @@ TEST_P(SenderEndTest, EverythingSentArrivesBeforeWhatFollows)
 	EXPECT_TRUE(reply.GetBool("in_order", false));
 }
 
-INSTANTIATE_TEST_SUITE_P(EndingPaths, SenderEndTest, testing::Values("return", "exit", "tool"));
+INSTANTIATE_TEST_SUITE_P(EndingPaths, SenderEndTest, testing::Values("return", "exit", "tool"),
+						 [](const testing::TestParamInfo<const char*>& info) {
+							 return std::string(info.param);
+						 });
 
 // A reply sent just before the replying process ends still reaches the waiting sender.
 class ReplyEndTest : public PeerFixture, public testing::WithParamInterface<bool>
@@ -220,7 +223,10 @@ TEST_P(ReplyEndTest, ReplyArrivesThoughThePeerEndsAtOnce)
 	fPid = -1;
 }
 
-INSTANTIATE_TEST_SUITE_P(ExitOrReturnFromMain, ReplyEndTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ExitOrReturnFromMain, ReplyEndTest, testing::Bool(),
+						 [](const testing::TestParamInfo<bool>& info) {
+							 return std::string(info.param ? "exit" : "return");
+						 });
 
 TEST(TransportTest, UnknownTeamAndUnknownPort)
 {

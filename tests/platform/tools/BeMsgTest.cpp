@@ -18,7 +18,7 @@ namespace {
 std::string
 FixturePath(const char* name)
 {
-	return std::string(BE_FIXTURES_DIR) + "/flattened/" + name;
+	return test::DataPath(std::string("flattened/") + name);
 }
 
 TEST(BeMsg, ReadsThePlatformsFilesWhole)
