@@ -1,0 +1,297 @@
+// IM_Flarecast as a user runs it: the IM server, the popper and parlora-post as processes on
+// the headless display, looked at and clicked through be-inspect.
+#include <gtest/gtest.h>
+
+#include <Bitmap.h>
+#include <Deskbar.h>
+#include <Font.h>
+#include <MimeType.h>
+#include <Roster.h>
+
+#include <math.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "interface/PngFile.h"
+#include "ServerLink.h"
+#include "TestSupport.h"
+
+using test::Lines;
+
+namespace {
+
+const char* const kSignature = "application/x-vnd.quendra.IM_Flarecast";
+
+test::RunResult
+Inspect(const std::vector<std::string>& args)
+{
+	std::vector<std::string> argv = {"be-inspect"};
+	argv.insert(argv.end(), args.begin(), args.end());
+	return test::Run(argv);
+}
+
+BRect
+ParseFrame(const std::string& text)
+{
+	BRect frame;
+	sscanf(text.c_str(), "%f,%f,%f,%f", &frame.left, &frame.top, &frame.right, &frame.bottom);
+	return frame;
+}
+
+// The popper's window as be-inspect lists it.
+struct PopperWindow
+{
+	std::string id;
+	BRect frame;
+	bool shown = false;
+	std::string workspaces;
+	std::vector<BRect> entries; // from its view tree, oldest first
+};
+
+float
+EntryWidth(const char* text)
+{
+	return be_plain_font->StringWidth(text) + 2;
+}
+
+uint32
+Pixel(const BPrivate::DisplayImage& image, int32 x, int32 y)
+{
+	return image.pixels[size_t(y) * image.width + x] & 0xffffff;
+}
+
+class FlarecastTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		std::string boot = test::MakeTempFolder("boot");
+		setenv("BE_BOOT", boot.c_str(), 1);
+		fFolder = test::MakeTempFolder("flarecast");
+		fServer = test::Spawn({"parlora-server"});
+		ASSERT_TRUE(test::WaitFor([] {
+			BMessenger server;
+			return IM::GetServer(&server, false) == B_OK;
+		})) << "parlora-server did not come up";
+		fPerson = fFolder + "/Ann";
+		test::RunResult made = test::Run({"be-person", "--name", "Ann Smith", "--nickname", "annie",
+										  "--email", "ann@x.org", fPerson});
+		ASSERT_EQ(0, made.status) << made.err;
+	}
+
+	void TearDown() override
+	{
+		test::Stop(fPopper);
+		test::Stop(fServer);
+	}
+
+	// Starts the popper, its standard output through a pipe into a file, and waits until it
+	// printed its templates, which it does once it is ready for events.
+	void StartPopper()
+	{
+		fOutput = fFolder + "/popper.out";
+		// The popper itself in place of the shell, so stopping it ends the popper.
+		fPopper =
+			test::Spawn({"/bin/bash", "-c",
+						 "exec " + test::BinPath("IM_Flarecast") + " > >(cat > " + fOutput + ")"});
+		ASSERT_TRUE(test::WaitFor([&] { return Lines(test::ReadFile(fOutput)).size() >= 3; }))
+			<< "the popper never printed its templates: " << test::ReadFile(fOutput);
+	}
+
+	PopperWindow Window()
+	{
+		PopperWindow window;
+		for (const std::string& line : Lines(Inspect({"windows"}).out)) {
+			std::smatch match;
+			if (std::regex_match(line, match,
+								 std::regex(std::string("([0-9:]+)\t") + kSignature +
+											"\tInfoWindow\t([-0-9.,]+)\t(shown|hidden)\t(.*)"))) {
+				window.id = match[1];
+				window.frame = ParseFrame(match[2]);
+				window.shown = match[3] == "shown";
+				window.workspaces = match[4];
+			}
+		}
+		if (window.id.empty())
+			return window;
+		for (const std::string& line : Lines(Inspect({"tree", window.id}).out)) {
+			std::smatch match;
+			if (std::regex_match(line, match, std::regex("  InfoView\tInfoView\t([-0-9.,]+)")))
+				window.entries.push_back(ParseFrame(match[1]));
+		}
+		return window;
+	}
+
+	// Waits until the window shows `count` entries.
+	PopperWindow WaitForEntries(size_t count)
+	{
+		PopperWindow window;
+		EXPECT_TRUE(test::WaitFor([&] {
+			window = Window();
+			return (count == 0 ? !window.shown : window.shown) && window.entries.size() == count;
+		})) << "never "
+			<< count << " entries; " << window.entries.size() << " shown";
+		return window;
+	}
+
+	void Post(const std::vector<std::string>& arguments)
+	{
+		std::vector<std::string> argv = {"parlora-post"};
+		argv.insert(argv.end(), arguments.begin(), arguments.end());
+		test::RunResult posted = test::Run(argv);
+		ASSERT_EQ(0, posted.status) << posted.err;
+	}
+
+	void PostMessage(const char* text)
+	{
+		Post({"message", "--contact", fPerson, "--protocol", "jabber", "--id", "ann@x.org",
+			  "--text", text});
+	}
+
+	void PostStatus(const char* status)
+	{
+		Post({"status", "--contact", fPerson, "--protocol", "jabber", "--id", "ann@x.org",
+			  "--status", status, "--old-status", "offline"});
+	}
+
+	std::string fFolder;
+	std::string fPerson;
+	std::string fOutput;
+	int fServer = -1;
+	int fPopper = -1;
+};
+
+} // namespace
+
+// The templates reach the pipe at once; the application runs alone in the background with
+// its icons; its template is published with its four rows.
+TEST_F(FlarecastTest, StartsInTheBackgroundAndPrintsItsTemplates)
+{
+	StartPopper();
+	EXPECT_EQ((std::vector<std::string>{"Message: $nickname$ says:", "$shortmsg$",
+										"Status: $nickname$ ($protocol$:$id$) is now $status$"}),
+			  Lines(test::ReadFile(fOutput)));
+	EXPECT_EQ(0, waitpid(fPopper, NULL, WNOHANG)) << "the popper ended";
+
+	app_info info;
+	ASSERT_EQ(B_OK, be_roster->GetAppInfo(kSignature, &info));
+	EXPECT_EQ(uint32(B_EXCLUSIVE_LAUNCH | B_BACKGROUND_APP), info.flags);
+	BMimeType type(kSignature);
+	for (icon_size size : {B_LARGE_ICON, B_MINI_ICON}) {
+		BBitmap icon(BRect(0, 0, size - 1, size - 1), B_CMAP8);
+		EXPECT_EQ(B_OK, type.GetIcon(&icon, size)) << size;
+	}
+
+	test::RunResult settingsTemplate = test::Run({"parlora-settings", "template", "Flarecast"});
+	EXPECT_EQ((std::vector<std::string>{
+				  "NAME\tTYPE\tDEFAULT\tDESCRIPTION", "auto_start\tbool\ttrue\tAuto-start",
+				  "app_sig\tstring\ttrue\tApplication signature",
+				  "status_text\tstring\t$nickname$ is now $status$\tStatus change text",
+				  "msg_text\tstring\t$nickname$ says $shortmsg$\tMessage received text"}),
+			  Lines(settingsTemplate.out));
+
+	// A second start hands over to the running one and ends.
+	test::RunResult second = test::Run({"IM_Flarecast"});
+	EXPECT_EQ(0, second.status);
+	EXPECT_EQ("", second.out);
+	std::vector<std::string> apps = Lines(Inspect({"apps"}).out);
+	EXPECT_EQ(1, std::count(apps.begin(), apps.end(), std::to_string(fPopper) + "\t" + kSignature));
+	EXPECT_EQ(2u, apps.size()); // the server and the popper
+}
+
+// A received message, a status change and an error, stacked by the Deskbar at the top right:
+// white, grey and red entries inside the black outline of the light blue frame.
+TEST_F(FlarecastTest, ThreeKindsStackByTheDeskbar)
+{
+	StartPopper();
+	EXPECT_FALSE(Window().shown);
+	PostMessage("hello there");
+	PostStatus("online");
+	Post({"error", "--error", "the line went down"});
+	PopperWindow window = WaitForEntries(3);
+	EXPECT_EQ("0xffffffff", window.workspaces);
+
+	float widest = EntryWidth("annie (jabber:ann@x.org) is now online");
+	EXPECT_FLOAT_EQ(floorf(widest + 10 + 0.5f), window.frame.Width());
+	BRect bar = BDeskbar().Frame();
+	EXPECT_FLOAT_EQ(bar.left - window.frame.Width() - 2, window.frame.left);
+	EXPECT_FLOAT_EQ(bar.top + 2, window.frame.top);
+	EXPECT_FLOAT_EQ(25, window.entries[0].top);
+	for (size_t i = 1; i < window.entries.size(); i++)
+		EXPECT_FLOAT_EQ(window.entries[i - 1].bottom + 1, window.entries[i].top);
+
+	std::string shot = fFolder + "/popper.png";
+	ASSERT_EQ(0, Inspect({"shot", window.id, shot}).status);
+	BPrivate::DisplayImage image;
+	ASSERT_EQ(B_OK, BPrivate::ReadPng(shot, image));
+	const uint32 colors[] = {0xffffff, 0xdadada, 0xff0000};
+	for (size_t i = 0; i < 3; i++) {
+		const BRect& entry = window.entries[i];
+		EXPECT_EQ(colors[i], Pixel(image, entry.right - 1, entry.top + 1)) << i;
+	}
+	int32 right = image.width - 1;
+	int32 bottom = image.height - 1;
+	EXPECT_EQ(0x000000u, Pixel(image, 4, 24));
+	EXPECT_EQ(0x000000u, Pixel(image, right - 4, bottom - 4));
+	EXPECT_EQ(0x8080ffu, Pixel(image, 2, 2));
+	EXPECT_EQ(0x8080ffu, Pixel(image, right - 2, bottom - 2));
+}
+
+// A click through be-inspect removes the entry at once; an entry left alone goes after five
+// seconds, and the window with it.
+TEST_F(FlarecastTest, ClickRemovesAndFiveSecondsHide)
+{
+	StartPopper();
+	PostMessage("click me");
+	PopperWindow window = WaitForEntries(1);
+	BPoint click(window.frame.left + window.entries[0].left + 4,
+				 window.frame.top + window.entries[0].top + 4);
+	EXPECT_EQ(
+		0, Inspect({"click", std::to_string(int(click.x)), std::to_string(int(click.y))}).status);
+	WaitForEntries(0);
+
+	PostStatus("away");
+	auto shown = std::chrono::steady_clock::now();
+	WaitForEntries(1);
+	WaitForEntries(0);
+	EXPECT_GE(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(4500));
+}
+
+// The window follows the Deskbar only at its next layout pass: the next entry.
+TEST_F(FlarecastTest, NextEntryFollowsAMovedDeskbar)
+{
+	StartPopper();
+	PostMessage("one");
+	BRect before = WaitForEntries(1).frame;
+	ASSERT_EQ(0, Inspect({"deskbar", "bottom"}).status);
+	EXPECT_EQ(before, Window().frame);
+
+	PostMessage("two");
+	PopperWindow window = WaitForEntries(2);
+	BRect bar = BDeskbar().Frame();
+	EXPECT_EQ(B_DESKBAR_BOTTOM, BDeskbar().Location());
+	EXPECT_FLOAT_EQ(bar.top - 2, window.frame.bottom);
+	EXPECT_FLOAT_EQ(bar.right - 2, window.frame.right);
+}
+
+// parlora-settings changes a template; the server tells the popper, and the next entry uses
+// the new text.
+TEST_F(FlarecastTest, ChangedTemplateMakesTheNextEntry)
+{
+	StartPopper();
+	test::RunResult set = test::Run(
+		{"parlora-settings", "set", "Flarecast", "status_text", "$contactname$: $status$"});
+	ASSERT_EQ(0, set.status) << set.err;
+	PostStatus("busy");
+	PopperWindow window = WaitForEntries(1);
+	float width = EntryWidth("Ann Smith: busy");
+	EXPECT_FLOAT_EQ(floorf(width + 10 + 0.5f), window.frame.Width());
+	EXPECT_FLOAT_EQ(floorf(width + 10 + 0.5f) - 10, window.entries[0].Width());
+}
