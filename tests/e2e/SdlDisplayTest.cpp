@@ -153,6 +153,8 @@ protected:
 			XCloseDisplay(fX);
 		if (fApp > 0)
 			test::Stop(fApp);
+		for (int pid : fOthers)
+			test::Stop(pid);
 		if (fXvfb > 0)
 			test::Stop(fXvfb);
 	}
@@ -167,6 +169,7 @@ protected:
 	std::string fDisplay;
 	int fXvfb = -1;
 	int fApp = -1;
+	std::vector<int> fOthers; // more programs, ended before Xvfb
 };
 
 } // namespace
@@ -286,6 +289,81 @@ TEST_F(SdlDisplayTest, WindowTypesAndFlagsReachTheWindowSystem)
 	EXPECT_EQ(0, key.status) << key.err;
 	EXPECT_TRUE(test::WaitFor([&] {
 		return test::ReadFile(output).find("key 97 modifiers 0\n") != std::string::npos;
+	})) << test::ReadFile(output);
+}
+
+// The popper by a window the user types in: its entry shows and goes at a click without
+// taking the keyboard away, in a borderless window on every desktop and out of the task bar.
+TEST_F(SdlDisplayTest, PopperEntryLeavesTheKeyboardWhereItWas)
+{
+	XSetErrorHandler(IgnoreXErrors);
+	fX = XOpenDisplay(fDisplay.c_str());
+	ASSERT_NE(nullptr, fX);
+	XInternAtom(fX, "_MOTIF_WM_HINTS", False);
+	XSync(fX, False);
+	std::string output = fFolder + "/out.txt";
+	fApp = test::Spawn(
+		{"/bin/sh", "-c", WithDisplay(test::BinPath("be-test-window") + " > " + output + " 2>&1")});
+	ASSERT_TRUE(test::WaitFor([&] {
+		return test::ReadFile(output).find("activated\n") != std::string::npos;
+	})) << test::ReadFile(output);
+	::Window root = DefaultRootWindow(fX);
+	::Window typing = FindWindow(fX, root, "Inspect me");
+	ASSERT_NE(0u, typing);
+
+	std::string popperOutput = fFolder + "/popper.out";
+	fOthers.push_back(test::Spawn({"parlora-server"}));
+	fOthers.push_back(
+		test::Spawn({"/bin/sh", "-c",
+					 WithDisplay(test::BinPath("IM_Flarecast") + " > " + popperOutput + " 2>&1")}));
+	ASSERT_TRUE(test::WaitFor([&] {
+		return test::ReadFile(popperOutput).find("Status: ") != std::string::npos;
+	})) << test::ReadFile(popperOutput);
+	test::RunResult posted = test::Run({"parlora-post", "error", "--error", "look at me"});
+	ASSERT_EQ(0, posted.status) << posted.err;
+
+	::Window popper = 0;
+	ASSERT_TRUE(test::WaitFor([&] {
+		popper = FindWindow(fX, root, "InfoWindow");
+		XWindowAttributes attributes;
+		return popper != 0 && XGetWindowAttributes(fX, popper, &attributes) &&
+			   attributes.map_state == IsViewable;
+	})) << test::ReadFile(popperOutput);
+	EXPECT_EQ(std::vector<uint32>{0xffffffff}, Property(fX, popper, "_NET_WM_DESKTOP"));
+	EXPECT_TRUE(HasAtom(fX, Property(fX, popper, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+	std::vector<uint32> motif = Property(fX, popper, "_MOTIF_WM_HINTS");
+	ASSERT_GE(motif.size(), 3u);
+	EXPECT_EQ(0u, motif[2]);
+	XWMHints* hints = XGetWMHints(fX, popper);
+	ASSERT_NE(nullptr, hints);
+	EXPECT_FALSE(hints->input);
+	XFree(hints);
+
+	::Window focus;
+	int revert;
+	XGetInputFocus(fX, &focus, &revert);
+	EXPECT_NE(popper, focus);
+	EXPECT_EQ(0, test::Run({"be-inspect", "key", "a"}).status);
+	EXPECT_TRUE(test::WaitFor([&] {
+		return test::ReadFile(output).find("key 97 modifiers 0\n") != std::string::npos;
+	})) << test::ReadFile(output);
+
+	// A click on the entry removes it, and the window with it; the keyboard stays.
+	XWindowAttributes attributes;
+	ASSERT_TRUE(XGetWindowAttributes(fX, popper, &attributes));
+	int x, y;
+	::Window child;
+	XTranslateCoordinates(fX, popper, root, 8, 28, &x, &y, &child);
+	EXPECT_EQ(0, test::Run({"be-inspect", "click", std::to_string(x), std::to_string(y)}).status);
+	EXPECT_TRUE(test::WaitFor([&] {
+		XWindowAttributes now;
+		return !XGetWindowAttributes(fX, popper, &now) || now.map_state != IsViewable;
+	})) << "the entry stayed after the click";
+	XGetInputFocus(fX, &focus, &revert);
+	EXPECT_NE(popper, focus);
+	EXPECT_EQ(0, test::Run({"be-inspect", "key", "b"}).status);
+	EXPECT_TRUE(test::WaitFor([&] {
+		return test::ReadFile(output).find("key 98 modifiers 0\n") != std::string::npos;
 	})) << test::ReadFile(output);
 }
 
