@@ -9,6 +9,7 @@
 
 #include "Codes.h"
 #include "IMEvents.h"
+#include "tools/CommandLine.h"
 
 status_t
 RefForPath(const char* path, entry_ref* ref, BString* error)
@@ -26,41 +27,23 @@ RefForPath(const char* path, entry_ref* ref, BString* error)
 
 namespace {
 
-// "--name VALUE" or "--name=VALUE" options, each given at most once.
+// A form's options, each a value given at most once, and no operands.
 class Options
 {
 public:
-	status_t Parse(int argc, char** argv, const char* const* known, BString* error)
+	status_t Parse(int argc, const char* const* argv, const char* const* known, BString* error)
 	{
-		for (int i = 0; i < argc; i++) {
-			std::string option = argv[i];
-			std::string value;
-			if (option.compare(0, 2, "--") != 0) {
-				error->SetToFormat("unexpected argument \"%s\"", argv[i]);
-				return B_BAD_VALUE;
-			}
-			size_t equals = option.find('=');
-			if (equals != std::string::npos) {
-				value = option.substr(equals + 1);
-				option.resize(equals);
-			} else if (i + 1 < argc)
-				value = argv[++i];
-			else {
-				error->SetToFormat("%s needs a value", option.c_str());
-				return B_BAD_VALUE;
-			}
-			bool isKnown = false;
-			for (int k = 0; known[k] != NULL; k++)
-				isKnown = isKnown || option == known[k];
-			if (!isKnown) {
-				error->SetToFormat("unknown option %s", option.c_str());
-				return B_BAD_VALUE;
-			}
-			if (fValues.count(option) != 0) {
-				error->SetToFormat("%s given twice", option.c_str());
-				return B_BAD_VALUE;
-			}
-			fValues[option] = value;
+		BPrivate::CommandLine line("parlora-post", "");
+		for (int k = 0; known[k] != NULL; k++)
+			line.AddValue(known[k], &fValues[known[k]]);
+		std::string why;
+		if (!line.Read(argc, argv, why)) {
+			error->SetTo(why.c_str());
+			return B_BAD_VALUE;
+		}
+		if (!line.Operands().empty()) {
+			error->SetToFormat("unexpected argument \"%s\"", line.Operands()[0]);
+			return B_BAD_VALUE;
 		}
 		return B_OK;
 	}
@@ -68,7 +51,7 @@ public:
 	const char* Find(const char* option) const
 	{
 		auto found = fValues.find(option);
-		return found == fValues.end() ? NULL : found->second.c_str();
+		return found == fValues.end() ? NULL : found->second;
 	}
 
 	status_t Require(const char* const* options, BString* error) const
@@ -83,12 +66,12 @@ public:
 	}
 
 private:
-	std::map<std::string, std::string> fValues;
+	std::map<std::string, const char*> fValues;
 };
 
 // "message", "sent" and "status": an event about a contact.
 status_t
-BuildContactEvent(int32 kind, int argc, char** argv, BMessage* event, BString* error)
+BuildContactEvent(int32 kind, int argc, const char* const* argv, BMessage* event, BString* error)
 {
 	static const char* const kTextOptions[] = {"--contact", "--protocol", "--id", "--text", NULL};
 	static const char* const kStatusOptions[] = {"--contact", "--protocol",	  "--id",
@@ -118,7 +101,7 @@ BuildContactEvent(int32 kind, int argc, char** argv, BMessage* event, BString* e
 }
 
 status_t
-BuildErrorEvent(int argc, char** argv, BMessage* event, BString* error)
+BuildErrorEvent(int argc, const char* const* argv, BMessage* event, BString* error)
 {
 	static const char* const kOptions[] = {"--error", "--kind", NULL};
 	static const char* const kRequired[] = {"--error", NULL};
@@ -186,50 +169,35 @@ AddRawField(BMessage* event, const char* type, const char* assignment, BString* 
 }
 
 status_t
-BuildRawEvent(int argc, char** argv, BMessage* event, BString* error)
+BuildRawEvent(int argc, const char* const* argv, BMessage* event, BString* error)
 {
-	bool haveWhat = false;
-	for (int i = 0; i < argc; i++) {
-		const char* option = argv[i];
-		const char* value = NULL;
-		BString name;
-		if (strncmp(option, "--", 2) == 0 && strchr(option, '=') != NULL) {
-			name.SetTo(option, (int32)(strchr(option, '=') - option));
-			value = strchr(option, '=') + 1;
-		} else {
-			name = option;
-			if (i + 1 < argc)
-				value = argv[++i];
-		}
-		if (name != "--what" && name != "--int32" && name != "--string" && name != "--bool" &&
-			name != "--ref") {
-			error->SetToFormat("unknown option %s", name.String());
-			return B_BAD_VALUE;
-		}
-		if (value == NULL) {
-			error->SetToFormat("%s needs a value", name.String());
-			return B_BAD_VALUE;
-		}
-		if (name == "--what") {
-			if (haveWhat) {
-				error->SetTo("--what given twice");
-				return B_BAD_VALUE;
-			}
-			if (!ParseCode(value, &event->what)) {
-				error->SetToFormat("--what needs a four-character code or a number, not "
-								   "\"%s\"",
-								   value);
-				return B_BAD_VALUE;
-			}
-			haveWhat = true;
-			continue;
-		}
-		status_t status = AddRawField(event, name.String() + 2, value, error);
-		if (status != B_OK)
-			return status;
+	BPrivate::CommandLine line("parlora-post", "");
+	const char* what;
+	line.AddValue("--what", &what);
+	// The fields in the order given.
+	line.AddOption("--int32|--string|--bool|--ref", true,
+				   [event](const char* option, const char* value, std::string& why) {
+					   BString reason;
+					   if (AddRawField(event, option + 2, value, &reason) == B_OK)
+						   return true;
+					   why = reason.String();
+					   return false;
+				   });
+	std::string why;
+	if (!line.Read(argc, argv, why)) {
+		error->SetTo(why.c_str());
+		return B_BAD_VALUE;
 	}
-	if (!haveWhat) {
+	if (!line.Operands().empty()) {
+		error->SetToFormat("unexpected argument \"%s\"", line.Operands()[0]);
+		return B_BAD_VALUE;
+	}
+	if (what == NULL) {
 		error->SetTo("--what is missing");
+		return B_BAD_VALUE;
+	}
+	if (!ParseCode(what, &event->what)) {
+		error->SetToFormat("--what needs a four-character code or a number, not \"%s\"", what);
 		return B_BAD_VALUE;
 	}
 	return B_OK;
@@ -238,7 +206,7 @@ BuildRawEvent(int argc, char** argv, BMessage* event, BString* error)
 } // namespace
 
 status_t
-BuildEvent(const char* form, int argc, char** argv, BMessage* event, BString* error)
+BuildEvent(const char* form, int argc, const char* const* argv, BMessage* event, BString* error)
 {
 	*event = BMessage();
 	if (strcmp(form, "message") == 0)

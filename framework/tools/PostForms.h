@@ -7,7 +7,8 @@
 
 // Builds the event of one form ("message", "sent", "status", "error", "raw") from its
 // options; `error` says what is wrong with them.
-status_t BuildEvent(const char* form, int argc, char** argv, BMessage* event, BString* error);
+status_t BuildEvent(const char* form, int argc, const char* const* argv, BMessage* event,
+					BString* error);
 
 // A ref to the file at `path`, which must exist.
 status_t RefForPath(const char* path, entry_ref* ref, BString* error);

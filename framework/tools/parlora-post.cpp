@@ -17,6 +17,7 @@
 #include "Json.h"
 #include "JsonMessage.h"
 #include "PostForms.h"
+#include "tools/CommandLine.h"
 
 static const char* kUsage =
 	"usage: parlora-post message|sent --contact FILE --protocol P --id ID --text T\n"
@@ -61,32 +62,33 @@ ReadStream(std::istream& input, const char* name, std::vector<BMessage>* events,
 	return B_OK;
 }
 
+// The events of the command line: the messages of a file, or one event of a form.
 static status_t
-ReadEvents(int argc, char** argv, std::vector<BMessage>* events, BString* error)
+ReadEvents(const char* from, const std::vector<const char*>& operands,
+		   std::vector<BMessage>* events, BString* error)
 {
-	if (strcmp(argv[1], "--from") == 0 || strncmp(argv[1], "--from=", 7) == 0) {
-		const char* path = argv[1][6] == '=' ? argv[1] + 7 : (argc > 2 ? argv[2] : NULL);
-		int used = argv[1][6] == '=' ? 2 : 3;
-		if (path == NULL || path[0] == '\0') {
+	if (from != NULL) {
+		if (!operands.empty()) {
+			error->SetToFormat("unexpected argument \"%s\"", operands[0]);
+			return B_BAD_VALUE;
+		}
+		if (from[0] == '\0') {
 			error->SetTo("--from needs a file");
 			return B_BAD_VALUE;
 		}
-		if (argc > used) {
-			error->SetToFormat("unexpected argument \"%s\"", argv[used]);
-			return B_BAD_VALUE;
-		}
-		if (strcmp(path, "-") == 0)
+		if (strcmp(from, "-") == 0)
 			return ReadStream(std::cin, "standard input", events, error);
-		std::ifstream file(path);
+		std::ifstream file(from);
 		if (!file) {
-			error->SetToFormat("%s: %s", path, strerror(errno));
+			error->SetToFormat("%s: %s", from, strerror(errno));
 			return B_ENTRY_NOT_FOUND;
 		}
-		return ReadStream(file, path, events, error);
+		return ReadStream(file, from, events, error);
 	}
 
 	BMessage event;
-	status_t status = BuildEvent(argv[1], argc - 2, argv + 2, &event, error);
+	status_t status =
+		BuildEvent(operands[0], (int)operands.size() - 1, operands.data() + 1, &event, error);
 	if (status != B_OK) {
 		*error << "\n(parlora-post --help shows the forms)";
 		return status;
@@ -98,14 +100,17 @@ ReadEvents(int argc, char** argv, std::vector<BMessage>* events, BString* error)
 int
 main(int argc, char** argv)
 {
-	if (argc < 2 || strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
-		fputs(kUsage, argc < 2 ? stderr : stdout);
-		return argc < 2 ? 1 : 0;
-	}
+	BPrivate::CommandLine line("parlora-post", kUsage, 1);
+	const char* from;
+	line.AddValue("--from", &from);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	if (from == NULL && line.Operands().empty())
+		return line.Usage();
 
 	std::vector<BMessage> events;
 	BString error;
-	if (ReadEvents(argc, argv, &events, &error) != B_OK) {
+	if (ReadEvents(from, line.Operands(), &events, &error) != B_OK) {
 		fprintf(stderr, "parlora-post: %s\n", error.String());
 		return 1;
 	}

@@ -6,9 +6,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <vector>
+
 #include "Codes.h"
 #include "ServerLink.h"
 #include "ServerProtocol.h"
+#include "tools/CommandLine.h"
 
 using namespace IM;
 
@@ -149,16 +152,17 @@ SetSetting(const char* client, const char* name, const char* value)
 int
 main(int argc, char** argv)
 {
-	if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
-		fputs(kUsage, stdout);
-		return 0;
-	}
-	if (argc == 3 && strcmp(argv[1], "template") == 0)
-		return ShowTemplate(argv[2]);
-	if (argc == 3 && strcmp(argv[1], "get") == 0)
-		return ShowSettings(argv[2]);
-	if (argc == 5 && strcmp(argv[1], "set") == 0)
-		return SetSetting(argv[2], argv[3], argv[4]);
-	fputs(kUsage, stderr);
-	return 1;
+	BPrivate::CommandLine line("parlora-settings", kUsage, 1);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	const std::vector<const char*>& operands = line.Operands();
+	size_t count = operands.size();
+	const char* command = count > 0 ? operands[0] : "";
+	if (count == 2 && strcmp(command, "template") == 0)
+		return ShowTemplate(operands[1]);
+	if (count == 2 && strcmp(command, "get") == 0)
+		return ShowSettings(operands[1]);
+	if (count == 4 && strcmp(command, "set") == 0)
+		return SetSetting(operands[1], operands[2], operands[3]);
+	return line.Usage();
 }

@@ -1,5 +1,5 @@
 // Attribute types and values as the tools read and print them.
-#include "AttributeValues.h"
+#include "tools/AttributeValues.h"
 
 #include <Errors.h>
 #include <Node.h>

@@ -12,50 +12,36 @@
 #include <string>
 #include <vector>
 
-#include "AttributeValues.h"
-#include "ToolUsage.h"
+#include "tools/AttributeValues.h"
+#include "tools/CommandLine.h"
 
-static const BPrivate::ToolUsage kUsage = {
-	"addattr",
+static const char* kUsage =
 	"usage: addattr [-t TYPE] NAME VALUE FILE...\n"
 	"       addattr [-t TYPE] -f VALUEFILE NAME FILE...\n"
 	"Adds the attribute NAME with VALUE (or the contents of VALUEFILE) to each FILE,\n"
 	"replacing an attribute of that name. Links are followed.\n"
-	"TYPE is one of string (the default), mime, int32, int64, bool, float, double, raw.\n",
-};
+	"TYPE is one of string (the default), mime, int32, int64, bool, float, double, raw.\n";
 
 int
 main(int argc, char** argv)
 {
-	const char* typeName = "string";
-	const char* valueFile = NULL;
-	std::vector<const char*> arguments;
-	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-			fputs(kUsage.text, stdout);
-			return 0;
-		}
-		if (strcmp(argv[i], "-t") == 0 || strcmp(argv[i], "-f") == 0) {
-			if (i + 1 >= argc)
-				return kUsage.Error(std::string(argv[i]) + " needs a value");
-			(argv[i][1] == 't' ? typeName : valueFile) = argv[i + 1];
-			i++;
-		} else if (strcmp(argv[i], "--") == 0) {
-			arguments.insert(arguments.end(), argv + i + 1, argv + argc);
-			break;
-		} else if (argv[i][0] == '-' && argv[i][1] != '\0' && arguments.empty()) {
-			return kUsage.Error(std::string("unknown option ") + argv[i]);
-		} else {
-			arguments.push_back(argv[i]);
-		}
-	}
+	BPrivate::CommandLine line("addattr", kUsage);
+	const char* typeName;
+	const char* valueFile;
+	line.AddValue("-t", &typeName);
+	line.AddValue("-f", &valueFile);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	const std::vector<const char*>& arguments = line.Operands();
+	if (typeName == NULL)
+		typeName = "string";
 
 	type_code type;
 	if (!BPrivate::AttributeTypeByName(typeName, type))
-		return kUsage.Error(std::string("unknown type \"") + typeName + "\"");
+		return line.Error(std::string("unknown type \"") + typeName + "\"");
 	size_t needed = valueFile != NULL ? 2 : 3;
 	if (arguments.size() < needed)
-		return kUsage.Error("missing arguments");
+		return line.Error("missing arguments");
 
 	const char* name = arguments[0];
 	std::string text;

@@ -30,6 +30,7 @@
 #include "interface/InspectProtocol.h"
 #include "interface/Keys.h"
 #include "interface/PngFile.h"
+#include "tools/CommandLine.h"
 
 using namespace BPrivate;
 
@@ -71,25 +72,26 @@ Fail(const std::string& message)
 	return 1;
 }
 
+const char* kUsage =
+	"usage: be-inspect COMMAND ...\n"
+	"  apps                         PID<TAB>SIGNATURE per running application\n"
+	"  windows                      ID<TAB>SIGNATURE<TAB>TITLE<TAB>L,T,R,B<TAB>shown|hidden"
+	"<TAB>WORKSPACES\n"
+	"  tree ID                      CLASS<TAB>NAME<TAB>L,T,R,B[<TAB>TEXT], two spaces a level\n"
+	"  shot ID FILE.png             the window's content\n"
+	"  shot --screen FILE.png       the screen as composed from every application's windows\n"
+	"  click X Y                    (screen coordinates)\n"
+	"  mouse down|up|move X Y [BUTTONS]\n"
+	"  key KEY [MODIFIERS]          KEY: a character or Escape, Return, Tab, Up ...;\n"
+	"                               MODIFIERS: shift+control+command+option or a number\n"
+	"  workspace N\n"
+	"  deskbar LOCATION [LEFT TOP RIGHT BOTTOM]   LOCATION: top, bottom, left-top,\n"
+	"                               right-top, left-bottom, right-bottom or 0..5\n";
+
 void
 Usage()
 {
-	fprintf(
-		stderr,
-		"usage: be-inspect COMMAND ...\n"
-		"  apps                         PID<TAB>SIGNATURE per running application\n"
-		"  windows                      ID<TAB>SIGNATURE<TAB>TITLE<TAB>L,T,R,B<TAB>shown|hidden"
-		"<TAB>WORKSPACES\n"
-		"  tree ID                      CLASS<TAB>NAME<TAB>L,T,R,B[<TAB>TEXT], two spaces a level\n"
-		"  shot ID FILE.png             the window's content\n"
-		"  shot --screen FILE.png       the screen as composed from every application's windows\n"
-		"  click X Y                    (screen coordinates)\n"
-		"  mouse down|up|move X Y [BUTTONS]\n"
-		"  key KEY [MODIFIERS]          KEY: a character or Escape, Return, Tab, Up ...;\n"
-		"                               MODIFIERS: shift+control+command+option or a number\n"
-		"  workspace N\n"
-		"  deskbar LOCATION [LEFT TOP RIGHT BOTTOM]   LOCATION: top, bottom, left-top,\n"
-		"                               right-top, left-bottom, right-bottom or 0..5\n");
+	fputs(kUsage, stderr);
 }
 
 bool
@@ -476,7 +478,7 @@ CommandWorkspace(const char* text)
 }
 
 int
-CommandDeskbar(int argc, char** argv)
+CommandDeskbar(int argc, const char* const* argv)
 {
 	DeskbarSettings settings = ReadDeskbarSettings();
 	if (!ParseDeskbarLocation(argv[0], settings.location))
@@ -507,13 +509,16 @@ CommandDeskbar(int argc, char** argv)
 int
 main(int argc, char** argv)
 {
-	if (argc < 2) {
+	BPrivate::CommandLine line("be-inspect", kUsage);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	if (line.Operands().empty()) {
 		Usage();
 		return 2;
 	}
-	const char* command = argv[1];
-	int count = argc - 2;
-	char** args = argv + 2;
+	const char* command = line.Operands()[0];
+	int count = int(line.Operands().size()) - 1;
+	const char* const* args = line.Operands().data() + 1;
 	if (strcmp(command, "apps") == 0 && count == 0)
 		return CommandApps();
 	if (strcmp(command, "windows") == 0 && count == 0)

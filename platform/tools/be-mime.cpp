@@ -10,11 +10,10 @@
 #include <string>
 
 #include "app/AppRegistration.h"
-#include "AttributeValues.h"
-#include "ToolUsage.h"
+#include "tools/AttributeValues.h"
+#include "tools/CommandLine.h"
 
-static const BPrivate::ToolUsage kUsage = {
-	"be-mime",
+static const char* kUsage =
 	"usage: be-mime show TYPE\n"
 	"       be-mime list\n"
 	"       be-mime install TYPE\n"
@@ -22,8 +21,7 @@ static const BPrivate::ToolUsage kUsage = {
 	"show prints the type's descriptions, preferred application, supported types, icons\n"
 	"and the descriptions of its files' attributes; list prints every installed type;\n"
 	"install adds an empty type; register-app tells the database about an application\n"
-	"(signature, path, supported types, icons) from its executable's resources.\n",
-};
+	"(signature, path, supported types, icons) from its executable's resources.\n";
 
 static int
 Failure(const char* what, status_t status)
@@ -164,28 +162,26 @@ RegisterApp(const char* executable)
 int
 main(int argc, char** argv)
 {
-	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-			fputs(kUsage.text, stdout);
-			return 0;
-		}
-	}
-	if (argc < 2)
-		return kUsage.Error("missing command");
-	std::string command = argv[1];
-	int needed = command == "list" ? 2 : 3;
+	BPrivate::CommandLine line("be-mime", kUsage);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	const std::vector<const char*>& operands = line.Operands();
+	if (operands.empty())
+		return line.Error("missing command");
+	std::string command = operands[0];
+	size_t needed = command == "list" ? 1 : 2;
 	if (command != "list" && command != "show" && command != "install" &&
 		command != "register-app") {
-		return kUsage.Error("unknown command \"" + command + "\"");
+		return line.Error("unknown command \"" + command + "\"");
 	}
-	if (argc != needed)
-		return kUsage.Error(argc < needed ? "missing argument" : "too many arguments");
+	if (operands.size() != needed)
+		return line.Error(operands.size() < needed ? "missing argument" : "too many arguments");
 
 	if (command == "show")
-		return Show(argv[2]);
+		return Show(operands[1]);
 	if (command == "list")
 		return List();
 	if (command == "install")
-		return Install(argv[2]);
-	return RegisterApp(argv[2]);
+		return Install(operands[1]);
+	return RegisterApp(operands[1]);
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/CommandLine.h"
+
 namespace {
 
 const char* kUsage =
@@ -265,24 +267,14 @@ AppendMessageJson(std::string& out, const BMessage& message, int depth)
 int
 main(int argc, char** argv)
 {
-	bool json = false;
-	const char* path = NULL;
-	for (int i = 1; i < argc; i++) {
-		const char* arg = argv[i];
-		if (strcmp(arg, "--json") == 0)
-			json = true;
-		else if (strcmp(arg, "-h") == 0 || strcmp(arg, "--help") == 0) {
-			fputs(kUsage, stdout);
-			return 0;
-		} else if (arg[0] == '-' && arg[1] != '\0') {
-			fprintf(stderr, "be-msg: unknown option \"%s\"\n\n%s", arg, kUsage);
-			return 2;
-		} else if (path != NULL) {
-			fprintf(stderr, "be-msg: give one file only\n\n%s", kUsage);
-			return 2;
-		} else
-			path = arg;
-	}
+	BPrivate::CommandLine line("be-msg", kUsage);
+	bool json;
+	line.AddFlag("--json", &json);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	if (line.Operands().size() > 1)
+		return line.Error("give one file only");
+	const char* path = line.Operands().empty() ? NULL : line.Operands()[0];
 
 	bool fromStdin = path == NULL || strcmp(path, "-") == 0;
 	const char* label = fromStdin ? "standard input" : path;

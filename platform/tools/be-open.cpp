@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/CommandLine.h"
+
 namespace {
 
 const char* kUsage = "usage: be-open [--app SIGNATURE] FILE...\n"
@@ -41,32 +43,14 @@ Explain(status_t status)
 int
 main(int argc, char** argv)
 {
-	const char* app = NULL;
-	std::vector<const char*> files;
-	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-			fputs(kUsage, stdout);
-			return 0;
-		}
-		if (strcmp(argv[i], "--app") == 0) {
-			if (i + 1 >= argc) {
-				fprintf(stderr, "be-open: --app needs a signature\n%s", kUsage);
-				return 2;
-			}
-			app = argv[++i];
-		} else if (strcmp(argv[i], "--") == 0) {
-			for (i++; i < argc; i++)
-				files.push_back(argv[i]);
-		} else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-			fprintf(stderr, "be-open: unknown option %s\n%s", argv[i], kUsage);
-			return 2;
-		} else
-			files.push_back(argv[i]);
-	}
-	if (files.empty()) {
-		fprintf(stderr, "be-open: no file given\n%s", kUsage);
-		return 2;
-	}
+	BPrivate::CommandLine line("be-open", kUsage);
+	const char* app;
+	line.AddValue("--app", &app);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	const std::vector<const char*>& files = line.Operands();
+	if (files.empty())
+		return line.Error("no file given");
 
 	int failures = 0;
 	std::vector<entry_ref> refs;

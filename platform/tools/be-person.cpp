@@ -9,18 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "AttributeValues.h"
-#include "ToolUsage.h"
+#include "tools/AttributeValues.h"
+#include "tools/CommandLine.h"
 
-static const BPrivate::ToolUsage kUsage = {
-	"be-person",
+static const char* kUsage =
 	"usage: be-person [--name NAME] [--nickname NICK] [--email ADDRESS]\n"
 	"                 [--connections CONNECTIONS] FILE\n"
 	"Makes FILE a People file (type application/x-person) and sets META:name,\n"
 	"META:nickname, META:email and IM:connections from the options given; other\n"
 	"attributes of an existing file are kept. CONNECTIONS is the IM framework's list,\n"
-	"e.g. \"jabber:ada@example.org;aim:ada\".\n",
-};
+	"e.g. \"jabber:ada@example.org;aim:ada\".\n";
 
 static const char kPersonType[] = "application/x-person";
 
@@ -40,32 +38,22 @@ static const Option kOptions[] = {
 int
 main(int argc, char** argv)
 {
+	BPrivate::CommandLine line("be-person", kUsage);
 	std::vector<std::pair<const char*, const char*>> values;
-	const char* path = NULL;
-	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-			fputs(kUsage.text, stdout);
-			return 0;
-		}
-		const Option* option = NULL;
-		for (const Option& candidate : kOptions) {
-			if (strcmp(argv[i], candidate.option) == 0)
-				option = &candidate;
-		}
-		if (option != NULL) {
-			if (i + 1 >= argc)
-				return kUsage.Error(std::string(option->option) + " needs a value");
-			values.emplace_back(option->attribute, argv[++i]);
-		} else if (argv[i][0] == '-') {
-			return kUsage.Error(std::string("unknown option ") + argv[i]);
-		} else if (path != NULL) {
-			return kUsage.Error("only one FILE");
-		} else {
-			path = argv[i];
-		}
+	for (const Option& option : kOptions) {
+		line.AddOption(option.option, true,
+					   [&values, &option](const char*, const char* value, std::string&) {
+						   values.emplace_back(option.attribute, value);
+						   return true;
+					   });
 	}
-	if (path == NULL)
-		return kUsage.Error("missing FILE");
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	if (line.Operands().empty())
+		return line.Error("missing FILE");
+	if (line.Operands().size() > 1)
+		return line.Error("only one FILE");
+	const char* path = line.Operands()[0];
 
 	BFile file(path, B_READ_WRITE | B_CREATE_FILE);
 	status_t status = file.InitCheck();

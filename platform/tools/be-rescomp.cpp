@@ -29,6 +29,7 @@
 #include "app/AppRegistration.h"
 #include "app/AppResources.h"
 #include "interface/PngFile.h"
+#include "tools/CommandLine.h"
 
 namespace {
 
@@ -241,28 +242,26 @@ WriteIconSource(const std::string& path, const std::string& prefix, const std::s
 int
 main(int argc, char** argv)
 {
-	std::string root = ".", output, input, registerPath, iconPrefix;
+	BPrivate::CommandLine line("be-rescomp", kUsage);
+	const char *rootOption, *outputOption, *registerOption, *iconOption;
+	line.AddValue("--root", &rootOption);
+	line.AddValue("-o", &outputOption);
+	line.AddValue("--register", &registerOption);
+	line.AddValue("--icons", &iconOption);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	std::string root = rootOption != NULL ? rootOption : ".";
+	std::string output = outputOption != NULL ? outputOption : "";
+	std::string registerPath = registerOption != NULL ? registerOption : "";
+	std::string iconPrefix = iconOption != NULL ? iconOption : "";
+	std::string input;
 	std::vector<std::string> iconNames;
-	for (int i = 1; i < argc; i++) {
-		std::string argument = argv[i];
-		if (argument == "--help" || argument == "-h") {
-			fputs(kUsage, stdout);
-			return 0;
-		}
-		if ((argument == "--root" || argument == "-o" || argument == "--register") &&
-			i + 1 < argc) {
-			(argument == "--root" ? root : argument == "-o" ? output : registerPath) = argv[++i];
-		} else if (argument == "--icons" && i + 1 < argc)
-			iconPrefix = argv[++i];
-		else if (argument[0] != '-' && !iconPrefix.empty())
-			iconNames.push_back(argument);
-		else if (argument[0] != '-' && input.empty())
-			input = argument;
-		else {
-			fprintf(stderr, "be-rescomp: unexpected argument \"%s\"\n%s", argv[i], kUsage);
-			return 2;
-		}
-	}
+	if (!iconPrefix.empty())
+		iconNames.assign(line.Operands().begin(), line.Operands().end());
+	else if (line.Operands().size() > 1)
+		return line.Error(std::string("unexpected argument \"") + line.Operands()[1] + "\"");
+	else if (!line.Operands().empty())
+		input = line.Operands()[0];
 	if (!registerPath.empty()) {
 		status_t status = BPrivate::RegisterApplication(registerPath.c_str());
 		if (status != B_OK) {
@@ -274,20 +273,16 @@ main(int argc, char** argv)
 	}
 	std::string error;
 	if (!iconPrefix.empty()) {
-		if (output.empty() || iconNames.empty()) {
-			fputs(kUsage, stderr);
-			return 2;
-		}
+		if (output.empty() || iconNames.empty())
+			return line.Usage();
 		if (!WriteIconSource(output, iconPrefix, root, iconNames, error)) {
 			fprintf(stderr, "be-rescomp: %s\n", error.c_str());
 			return 1;
 		}
 		return 0;
 	}
-	if (input.empty() || output.empty()) {
-		fputs(kUsage, stderr);
-		return 2;
-	}
+	if (input.empty() || output.empty())
+		return line.Usage();
 	BPrivate::AppResources resources;
 	if (!ParseResources(input, root, resources, error) || !WriteSource(output, resources, error)) {
 		fprintf(stderr, "be-rescomp: %s\n", error.c_str());

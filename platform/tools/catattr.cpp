@@ -7,26 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "AttributeValues.h"
-#include "ToolUsage.h"
+#include "tools/AttributeValues.h"
+#include "tools/CommandLine.h"
 
-static const BPrivate::ToolUsage kUsage = {
-	"catattr",
+static const char* kUsage =
 	"usage: catattr [-r] NAME FILE...\n"
 	"Prints \"FILE : TYPE : VALUE\" for the attribute NAME of each FILE; with -r only the\n"
-	"value's bytes as stored. Links are followed.\n",
-};
+	"value's bytes as stored. Links are followed.\n";
 
 int
 main(int argc, char** argv)
 {
-	bool raw = false;
-	std::vector<const char*> arguments;
-	int exitStatus = kUsage.ReadOperands(argc, argv, "-r", &raw, arguments);
-	if (exitStatus >= 0)
-		return exitStatus;
+	BPrivate::CommandLine line("catattr", kUsage);
+	bool raw;
+	line.AddFlag("-r", &raw);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	const std::vector<const char*>& arguments = line.Operands();
 	if (arguments.size() < 2)
-		return kUsage.Error("missing arguments");
+		return line.Error("missing arguments");
 
 	const char* name = arguments[0];
 	int result = 0;

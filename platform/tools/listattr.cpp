@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "AttributeValues.h"
-#include "ToolUsage.h"
+#include "tools/AttributeValues.h"
+#include "tools/CommandLine.h"
 
-static const BPrivate::ToolUsage kUsage = {
-	"listattr",
+static const char* kUsage =
 	"usage: listattr [-l] FILE...\n"
 	"Lists the attributes of each FILE, one a line: TYPE, SIZE in bytes and NAME; with -l\n"
 	"also the VALUE. With several files each list follows a line \"FILE:\". Links are\n"
-	"followed.\n",
-};
+	"followed.\n";
 
 static status_t
 List(const char* path, bool values)
@@ -50,13 +48,14 @@ List(const char* path, bool values)
 int
 main(int argc, char** argv)
 {
-	bool values = false;
-	std::vector<const char*> files;
-	int exitStatus = kUsage.ReadOperands(argc, argv, "-l", &values, files);
-	if (exitStatus >= 0)
-		return exitStatus;
+	BPrivate::CommandLine line("listattr", kUsage);
+	bool values;
+	line.AddFlag("-l", &values);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	const std::vector<const char*>& files = line.Operands();
 	if (files.empty())
-		return kUsage.Error("missing arguments");
+		return line.Error("missing arguments");
 
 	int result = 0;
 	for (const char* path : files) {

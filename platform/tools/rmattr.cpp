@@ -7,24 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "AttributeValues.h"
-#include "ToolUsage.h"
+#include "tools/AttributeValues.h"
+#include "tools/CommandLine.h"
 
-static const BPrivate::ToolUsage kUsage = {
-	"rmattr",
-	"usage: rmattr NAME FILE...\n"
-	"Removes the attribute NAME from each FILE. Links are followed.\n",
-};
+static const char* kUsage = "usage: rmattr NAME FILE...\n"
+							"Removes the attribute NAME from each FILE. Links are followed.\n";
 
 int
 main(int argc, char** argv)
 {
-	std::vector<const char*> arguments;
-	int exitStatus = kUsage.ReadOperands(argc, argv, NULL, NULL, arguments);
-	if (exitStatus >= 0)
-		return exitStatus;
+	BPrivate::CommandLine line("rmattr", kUsage);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	const std::vector<const char*>& arguments = line.Operands();
 	if (arguments.size() < 2)
-		return kUsage.Error("missing arguments");
+		return line.Error("missing arguments");
 
 	const char* name = arguments[0];
 	int result = 0;

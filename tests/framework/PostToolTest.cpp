@@ -56,7 +56,7 @@ TEST_F(PostArgumentsTest, BadArgumentsPostNothing)
 		 "the field n was already given with another type"},
 		{{"raw", "--what", "IMme", "--float", "f=1"}, "unknown option --float"},
 		{{"--from", missing}, "nobody: "},
-		{{"--from"}, "--from needs a file"},
+		{{"--from"}, "--from needs a value"},
 		{{"--from", bad}, "bad.jsonl: line 3, column 17: expected a member name"},
 		{{"--from", typed}, "typed.jsonl: line 1: field \"n\": expected a whole number"},
 	};

@@ -121,7 +121,7 @@ TEST(BeMsg, ExplainsItsUsage)
 
 	test::RunResult unknown = test::Run({"be-msg", "--yaml"});
 	EXPECT_EQ(unknown.status, 2);
-	EXPECT_NE(unknown.err.find("unknown option \"--yaml\""), std::string::npos);
+	EXPECT_NE(unknown.err.find("be-msg: unknown option --yaml"), std::string::npos);
 
 	test::RunResult missing = test::Run({"be-msg", "/nonexistent/file.msg"});
 	EXPECT_EQ(missing.status, 1);
