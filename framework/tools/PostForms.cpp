@@ -27,7 +27,23 @@ RefForPath(const char* path, entry_ref* ref, BString* error)
 
 namespace {
 
-// A form's options, each a value given at most once, and no operands.
+// A form's arguments are options only.
+status_t
+ReadFormOptions(BPrivate::CommandLine& line, int argc, const char* const* argv, BString* error)
+{
+	std::string why;
+	if (!line.Read(argc, argv, why)) {
+		error->SetTo(why.c_str());
+		return B_BAD_VALUE;
+	}
+	if (!line.Operands().empty()) {
+		error->SetToFormat("unexpected argument \"%s\"", line.Operands()[0]);
+		return B_BAD_VALUE;
+	}
+	return B_OK;
+}
+
+// A form's options, each a value given at most once.
 class Options
 {
 public:
@@ -36,16 +52,7 @@ public:
 		BPrivate::CommandLine line("parlora-post", "");
 		for (int k = 0; known[k] != NULL; k++)
 			line.AddValue(known[k], &fValues[known[k]]);
-		std::string why;
-		if (!line.Read(argc, argv, why)) {
-			error->SetTo(why.c_str());
-			return B_BAD_VALUE;
-		}
-		if (!line.Operands().empty()) {
-			error->SetToFormat("unexpected argument \"%s\"", line.Operands()[0]);
-			return B_BAD_VALUE;
-		}
-		return B_OK;
+		return ReadFormOptions(line, argc, argv, error);
 	}
 
 	const char* Find(const char* option) const
@@ -183,15 +190,8 @@ BuildRawEvent(int argc, const char* const* argv, BMessage* event, BString* error
 					   why = reason.String();
 					   return false;
 				   });
-	std::string why;
-	if (!line.Read(argc, argv, why)) {
-		error->SetTo(why.c_str());
-		return B_BAD_VALUE;
-	}
-	if (!line.Operands().empty()) {
-		error->SetToFormat("unexpected argument \"%s\"", line.Operands()[0]);
-		return B_BAD_VALUE;
-	}
+	if (status_t status = ReadFormOptions(line, argc, argv, error); status != B_OK)
+		return status;
 	if (what == NULL) {
 		error->SetTo("--what is missing");
 		return B_BAD_VALUE;
