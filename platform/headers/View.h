@@ -16,6 +16,7 @@ class BBitmap;
 class BMessage;
 class BWindow;
 namespace BPrivate {
+struct PixelRect;
 class ViewAccess;
 class ViewData;
 class ViewHost;
@@ -58,6 +59,10 @@ public:
 
 	// The layer's own: the text the view shows, for the inspection tool; NULL for none.
 	virtual const char* InspectText() const;
+	// The layer's own: lines about a topic ("columns", "rows" of a column list) for the
+	// inspection tool, added to the reply as "line"; B_BAD_TYPE for a topic the view lacks.
+	virtual status_t InspectLines(const char* topic, const BMessage* request,
+								  BMessage* reply) const;
 
 	// The tree. A child passes to its parent; RemoveChild hands it back undeleted.
 	void AddChild(BView* child, BView* before = NULL);
@@ -197,7 +202,9 @@ private:
 	BPoint _WindowOffset() const;
 	// Runs a drawing call on a BPrivate::Painter: during Draw into the update, otherwise
 	// straight into the window's buffer.
-	template <typename Paint> void _Paint(const Paint& paint);
+	// Returns the pixels touched, in window coordinates.
+	template <typename Paint> BPrivate::PixelRect _Paint(const Paint& paint);
+	void _RecordText(const char* string, int32 length, BPoint location, float advance);
 
 	BView* fParent;
 	std::vector<BView*> fChildren;

@@ -37,7 +37,8 @@ public:
 
 private:
 	void _Windows(BMessage* reply);
-	status_t _Tree(BMessage* request, BMessage* reply);
+	// Asks the window itself, for what only its thread may read.
+	status_t _AskWindow(BMessage* request, uint32 what, BMessage* reply);
 	status_t _Shot(BMessage* request, BMessage* reply);
 	status_t _Input(BMessage* request);
 };
@@ -120,7 +121,13 @@ InspectorLooper::MessageReceived(BMessage* request)
 		_Windows(&reply);
 		break;
 	case kInspectTree:
-		status = _Tree(request, &reply);
+		status = _AskWindow(request, kWindowTree, &reply);
+		break;
+	case kInspectView:
+		status = _AskWindow(request, kWindowView, &reply);
+		break;
+	case kInspectTexts:
+		status = _AskWindow(request, kWindowTexts, &reply);
 		break;
 	case kInspectShot:
 		status = _Shot(request, &reply);
@@ -170,14 +177,18 @@ InspectorLooper::_Windows(BMessage* reply)
 }
 
 status_t
-InspectorLooper::_Tree(BMessage* request, BMessage* reply)
+InspectorLooper::_AskWindow(BMessage* request, uint32 what, BMessage* reply)
 {
 	BMessenger window;
 	if (!WindowMessenger(request->GetInt32("handle", -1), window))
 		return B_BAD_VALUE;
-	BMessage tree(kWindowTree);
+	BMessage question(*request);
+	question.what = what;
 	BMessage answer;
-	status_t status = window.SendMessage(&tree, &answer, kWindowTimeout, kWindowTimeout);
+	status_t status = window.SendMessage(&question, &answer, kWindowTimeout, kWindowTimeout);
+	if (status != B_OK)
+		return status;
+	status = answer.GetInt32("error", B_OK);
 	if (status != B_OK)
 		return status;
 	const char* line;

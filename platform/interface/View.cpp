@@ -147,6 +147,12 @@ BView::InspectText() const
 	return NULL;
 }
 
+status_t
+BView::InspectLines(const char* topic, const BMessage* request, BMessage* reply) const
+{
+	return B_BAD_TYPE;
+}
+
 void
 BView::MessageReceived(BMessage* message)
 {

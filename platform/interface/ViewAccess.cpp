@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <View.h>
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <stdlib.h>
 #include <typeinfo>
@@ -138,8 +139,20 @@ ViewAccess::Update(BView* top, const RenderTarget& target)
 	PixelRegion dirty;
 	std::swap(dirty, top->fData->dirty);
 	dirty.IntersectWith(PixelRect{0, 0, target.width - 1, target.height - 1});
-	if (!dirty.IsEmpty())
-		DrawTree(top, dirty, target);
+	if (dirty.IsEmpty())
+		return;
+	// What is drawn again records its strings again.
+	std::vector<TextRecord>& texts = top->fData->texts;
+	texts.erase(std::remove_if(texts.begin(), texts.end(),
+							   [&](const TextRecord& record) {
+								   for (const PixelRect& rect : dirty.Rects()) {
+									   if (!(record.box & rect).IsEmpty())
+										   return true;
+								   }
+								   return false;
+							   }),
+				texts.end());
+	DrawTree(top, dirty, target);
 }
 
 void
@@ -212,6 +225,12 @@ const char*
 ViewAccess::Text(const BView* view)
 {
 	return view->InspectText();
+}
+
+const std::vector<TextRecord>&
+ViewAccess::Texts(const BView* top)
+{
+	return top->fData->texts;
 }
 
 } // namespace BPrivate

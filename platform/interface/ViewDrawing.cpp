@@ -3,6 +3,7 @@
 
 #include <Bitmap.h>
 
+#include <math.h>
 #include <string.h>
 
 #include "interface/Painter.h"
@@ -14,26 +15,28 @@ using BPrivate::PixelRect;
 using BPrivate::PixelRegion;
 
 template <typename Paint>
-void
+PixelRect
 BView::_Paint(const Paint& paint)
 {
 	BPrivate::ViewData& data = *fData;
 	if (data.updateTarget != NULL) {
 		Painter painter(*data.updateTarget, *data.updateClip, _WindowOffset(), data.state);
 		paint(painter);
-		return;
+		return painter.Touched();
 	}
+	PixelRect nothing{0, 0, -1, -1};
 	// Outside Draw the platform draws on screen at once: here into the window's buffer.
 	if (fHost == NULL || IsHidden())
-		return;
+		return nothing;
 	BPrivate::RenderTarget* target = fHost->DirectTarget();
 	if (target == NULL)
-		return;
+		return nothing;
 	PixelRegion clip = BPrivate::OwnRegion(this);
 	Painter painter(*target, clip, _WindowOffset(), data.state);
 	paint(painter);
 	if (!painter.Touched().IsEmpty())
 		fHost->DirectDrawn(painter.Touched().ToRect());
+	return painter.Touched();
 }
 
 // #pragma mark - invalidation
@@ -373,8 +376,27 @@ BView::DrawString(const char* string, int32 length, BPoint location)
 	length = (int32)strnlen(string, length);
 	// The pen moves past the text even where nothing is drawn.
 	float advance = StringWidth(string, length);
-	_Paint([&](Painter& painter) { painter.DrawString(string, length, location); });
+	PixelRect touched =
+		_Paint([&](Painter& painter) { painter.DrawString(string, length, location); });
+	if (!touched.IsEmpty())
+		_RecordText(string, length, location, advance);
 	fData->state.pen = BPoint(location.x + advance, location.y);
+}
+
+// Every string that reaches the pixels is kept with the window's content, for the
+// inspection tool; the update that draws over it again forgets it.
+void
+BView::_RecordText(const char* string, int32 length, BPoint location, float advance)
+{
+	font_height height;
+	GetFontHeight(&height);
+	// Where the drawing lands: fractions are cut toward zero, as for the pixels.
+	BPoint where = location + _WindowOffset();
+	where = BPoint(truncf(where.x), truncf(where.y));
+	BRect box(where.x, where.y - ceilf(height.ascent), where.x + ceilf(advance),
+			  where.y + ceilf(height.descent));
+	_Root()->fData->texts.push_back(BPrivate::TextRecord{
+		Name() != NULL ? Name() : "", where, std::string(string, length), PixelRect::From(box)});
 }
 
 void

@@ -274,6 +274,12 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	case BPrivate::kWindowTree:
 		_AnswerTree(message);
 		return;
+	case BPrivate::kWindowView:
+		BPrivate::AnswerViewLines(fTopView, message);
+		return;
+	case BPrivate::kWindowTexts:
+		BPrivate::AnswerTexts(fTopView, message);
+		return;
 	case BPrivate::kWindowSync: {
 		_Update();
 		BMessage reply(B_REPLY);
@@ -828,16 +834,7 @@ BWindow::_AnswerTree(BMessage* request)
 		line << numbers;
 		if (const char* text = ViewAccess::Text(item.view)) {
 			line << "\t";
-			for (const char* c = text; *c != '\0'; c++) {
-				if (*c == '\n')
-					line << "\\n";
-				else if (*c == '\t')
-					line << "\\t";
-				else if (*c == '\\')
-					line << "\\\\";
-				else
-					line << *c;
-			}
+			BPrivate::AppendInspectText(line, text);
 		}
 		reply.AddString("line", line);
 		for (int32 i = item.view->CountChildren() - 1; i >= 0; i--)

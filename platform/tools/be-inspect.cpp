@@ -78,6 +78,10 @@ const char* kUsage =
 	"  windows                      ID<TAB>SIGNATURE<TAB>TITLE<TAB>L,T,R,B<TAB>shown|hidden"
 	"<TAB>WORKSPACES\n"
 	"  tree ID                      CLASS<TAB>NAME<TAB>L,T,R,B[<TAB>TEXT], two spaces a level\n"
+	"  columns ID VIEW              TITLE<TAB>WIDTH<TAB>MIN<TAB>MAX<TAB>SORT per column of a\n"
+	"                               column list, SORT - or the key's place and asc|desc\n"
+	"  rows ID VIEW [FIRST [COUNT]] the cells' texts as drawn, tab-separated, per row\n"
+	"  texts ID                     VIEW<TAB>X,Y<TAB>TEXT per string the window shows\n"
 	"  shot ID FILE.png             the window's content\n"
 	"  shot --screen FILE.png       the screen as composed from every application's windows\n"
 	"  click X Y                    (screen coordinates)\n"
@@ -326,6 +330,66 @@ CommandTree(const char* id)
 	return 0;
 }
 
+// Prints the "line" fields of a window's answer.
+int
+PrintLines(const char* id, BMessage& request, const char* viewName)
+{
+	std::vector<App> apps = Apps();
+	std::vector<WindowEntry> windows = Windows(apps);
+	const WindowEntry* window = FindWindow(windows, id);
+	if (window == NULL)
+		return Fail(std::string("no window ") + id);
+	request.AddInt32("handle", window->handle);
+	BMessage reply;
+	if (!Ask(*window->app, request, reply))
+		return Fail(std::string("window ") + id + " does not answer");
+	status_t status = ReplyStatus(reply);
+	if (status == B_NAME_NOT_FOUND)
+		return Fail(std::string("window ") + id + " has no view " + viewName);
+	if (status == B_BAD_TYPE)
+		return Fail(std::string("view ") + viewName + " of window " + id + " is not a column list");
+	if (status != B_OK)
+		return Fail(std::string("window ") + id + " does not answer");
+	const char* line;
+	for (int32 i = 0; reply.FindString("line", i, &line) == B_OK; i++)
+		printf("%s\n", line);
+	return 0;
+}
+
+bool
+ParseCount(const char* text, int32& value)
+{
+	char* end;
+	long number = strtol(text, &end, 10);
+	if (end == text || *end != '\0' || number < 0 || number > INT32_MAX)
+		return false;
+	value = int32(number);
+	return true;
+}
+
+int
+CommandColumnList(const char* topic, int count, const char* const* args)
+{
+	BMessage request(kInspectView);
+	request.AddString("view", args[1]);
+	request.AddString("topic", topic);
+	int32 first = 0, rows = -1;
+	if ((count > 2 && !ParseCount(args[2], first)) || (count > 3 && !ParseCount(args[3], rows))) {
+		Usage();
+		return 2;
+	}
+	request.AddInt32("first", first);
+	request.AddInt32("count", rows);
+	return PrintLines(args[0], request, args[1]);
+}
+
+int
+CommandTexts(const char* id)
+{
+	BMessage request(kInspectTexts);
+	return PrintLines(id, request, "");
+}
+
 int
 CommandShot(const char* id, const char* path)
 {
@@ -525,6 +589,12 @@ main(int argc, char** argv)
 		return CommandWindows();
 	if (strcmp(command, "tree") == 0 && count == 1)
 		return CommandTree(args[0]);
+	if (strcmp(command, "columns") == 0 && count == 2)
+		return CommandColumnList("columns", count, args);
+	if (strcmp(command, "rows") == 0 && count >= 2 && count <= 4)
+		return CommandColumnList("rows", count, args);
+	if (strcmp(command, "texts") == 0 && count == 1)
+		return CommandTexts(args[0]);
 	if (strcmp(command, "shot") == 0 && count == 2)
 		return CommandShot(args[0], args[1]);
 	if (strcmp(command, "click") == 0 && count == 2)

@@ -9,6 +9,10 @@
 
 #include <string>
 
+class BMessage;
+class BString;
+class BView;
+
 namespace BPrivate {
 
 enum {
@@ -28,16 +32,28 @@ enum {
 	kInspectInput = 'bIin',
 	// "workspace" -> "previous"
 	kInspectWorkspace = 'bIws',
+	// "handle", "view" (a view's name), "topic", "first", "count" -> "line" (BView::InspectLines)
+	kInspectView = 'bIvw',
+	// "handle" -> "line": VIEW<TAB>X,Y<TAB>TEXT per string shown, in drawing order
+	kInspectTexts = 'bItx',
 
 	// Between the service and a window: the tree, and drawing what is pending.
 	kWindowTree = 'bWtr',
-	kWindowSync = 'bWsy'
+	kWindowSync = 'bWsy',
+	kWindowView = 'bWvw',
+	kWindowTexts = 'bWtx'
 };
 
 // Every reply carries "error" (int32, B_OK when the request was met).
 
 // <runtime folder>/<pid>.inspect
 std::string InspectorPortFile(team_id team);
+
+// Text in an answer's line, with newlines, tabs and backslashes escaped as \n, \t, \\.
+void AppendInspectText(BString& line, const char* text);
+// A window's answers about its views (kWindowView, kWindowTexts), from the window's thread.
+void AnswerViewLines(BView* top, BMessage* request);
+void AnswerTexts(BView* top, BMessage* request);
 
 } // namespace BPrivate
 

@@ -5,11 +5,22 @@
 #include "interface/Painter.h"
 #include "interface/PixelRegion.h"
 
+#include <string>
 #include <vector>
 
 class BView;
 
 namespace BPrivate {
+
+// A string a view drew: its view's name, where its baseline starts and the pixels it may
+// cover, in window coordinates.
+struct TextRecord
+{
+	std::string view;
+	BPoint where;
+	std::string text;
+	PixelRect box;
+};
 
 class ViewData
 {
@@ -21,6 +32,8 @@ public:
 	rgb_color viewColor;
 	// Of the tree's root only: the area to draw at the next update, window coordinates.
 	PixelRegion dirty;
+	// Of the tree's root only: the strings that its present pixels show, in drawing order.
+	std::vector<TextRecord> texts;
 	// While the view's Draw runs: where it draws and what it may touch.
 	const RenderTarget* updateTarget;
 	const PixelRegion* updateClip;

@@ -8,6 +8,7 @@
 #include <SupportDefs.h>
 
 #include <string>
+#include <vector>
 
 class BLooper;
 class BMessage;
@@ -17,6 +18,7 @@ class BWindow;
 namespace BPrivate {
 
 class PixelRegion;
+struct TextRecord;
 
 // A 32-bit buffer, bytes B, G, R, A per pixel; (0, 0) is the window's top-left pixel.
 struct RenderTarget
@@ -84,6 +86,9 @@ public:
 	// For the tree dump: the class name (the most derived C++ class) and the text shown.
 	static std::string ClassName(const BView* view);
 	static const char* Text(const BView* view);
+
+	// The strings the tree's pixels show (see TextRecord).
+	static const std::vector<TextRecord>& Texts(const BView* top);
 
 	// The layer's own: erase and Draw one view within window pixels.
 	static void DrawOwn(BView* view, const PixelRegion& region, const RenderTarget& target);
