@@ -14,7 +14,7 @@
 #include "columns/ColumnLook.h"
 #include "columns/ColumnViews.h"
 #include "columns/RowIndex.h"
-#include "InspectProtocol.h"
+#include "interface/InspectProtocol.h"
 
 using namespace BPrivate;
 

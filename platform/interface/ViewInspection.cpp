@@ -7,9 +7,9 @@
 
 #include <stdio.h>
 
-#include "InspectProtocol.h"
-#include "ViewData.h"
-#include "ViewPrivate.h"
+#include "interface/InspectProtocol.h"
+#include "interface/ViewData.h"
+#include "interface/ViewPrivate.h"
 
 namespace BPrivate {
 
