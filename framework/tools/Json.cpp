@@ -2,6 +2,8 @@
 
 #include <stdint.h>
 
+#include "support/Utf8.h"
+
 namespace {
 
 // Deep enough for any message a person writes, shallow enough for the stack.
@@ -291,30 +293,9 @@ private:
 	// One UTF-8 sequence, copied when well formed (no overlong forms, no surrogates).
 	bool _Utf8(std::string* out)
 	{
-		unsigned char lead = (unsigned char)fText[fPosition];
-		int length;
-		uint32_t code;
-		if (lead >= 0xc2 && lead <= 0xdf) {
-			length = 2;
-			code = lead & 0x1f;
-		} else if (lead >= 0xe0 && lead <= 0xef) {
-			length = 3;
-			code = lead & 0x0f;
-		} else if (lead >= 0xf0 && lead <= 0xf4) {
-			length = 4;
-			code = lead & 0x07;
-		} else
-			return _Fail("invalid UTF-8");
-		if (fPosition + length > fText.size())
-			return _Fail("invalid UTF-8");
-		for (int i = 1; i < length; i++) {
-			unsigned char next = (unsigned char)fText[fPosition + i];
-			if ((next & 0xc0) != 0x80)
-				return _Fail("invalid UTF-8");
-			code = (code << 6) | (next & 0x3f);
-		}
-		if ((length == 3 && (code < 0x800 || (code >= 0xd800 && code <= 0xdfff))) ||
-			(length == 4 && (code < 0x10000 || code > 0x10ffff)))
+		size_t length =
+			BPrivate::Utf8SequenceLength(fText.data() + fPosition, fText.size() - fPosition);
+		if (length == 0)
 			return _Fail("invalid UTF-8");
 		out->append(fText.substr(fPosition, length));
 		fPosition += length;

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "app/MessagePrivate.h"
+#include "support/PrintableText.h"
 
 #include "MessageFormat.h"
 
@@ -478,6 +479,38 @@ BMessage::PrintToStream() const
 	_PrintToStream(0);
 }
 
+// The size an item of a fixed-size type has, 0 for the other types.
+static uint32
+FixedItemSize(type_code type)
+{
+	switch (type) {
+	case B_INT8_TYPE:
+	case B_UINT8_TYPE:
+	case B_BOOL_TYPE:
+		return 1;
+	case B_INT16_TYPE:
+	case B_UINT16_TYPE:
+		return 2;
+	case B_INT32_TYPE:
+	case B_UINT32_TYPE:
+	case B_FLOAT_TYPE:
+		return 4;
+	case B_INT64_TYPE:
+	case B_UINT64_TYPE:
+	case B_DOUBLE_TYPE:
+		return 8;
+	default:
+		return 0;
+	}
+}
+
+// Text from the message, quoted, with what a terminal would act on escaped.
+static void
+PrintText(const char* text, size_t length)
+{
+	printf("\"%s\"", BPrivate::PrintableText(text, length).c_str());
+}
+
 void
 BMessage::_PrintToStream(int indent) const
 {
@@ -485,15 +518,23 @@ BMessage::_PrintToStream(int indent) const
 	PrintCode(what);
 	printf(") {\n");
 	for (const Field& field : fFields) {
+		std::string name = BPrivate::PrintableText(field.name);
+		uint32 fixedSize = FixedItemSize(field.type);
 		for (uint32 i = 0; i < field.count; i++) {
 			uint32 offset;
 			uint32 size;
 			_ItemAt(field, i, &offset, &size);
 			const uint8* item = fData.data() + offset;
-			printf("%*s%s", (indent + 1) * 4, "", field.name.c_str());
+			printf("%*s%s", (indent + 1) * 4, "", name.c_str());
 			if (field.count > 1)
 				printf("[%" PRIu32 "]", i);
 			printf(" = ");
+			// An item that does not have its type's size (a foreign writer's, or damage)
+			// is shown by its size only, never read past its end.
+			if (fixedSize != 0 && size != fixedSize) {
+				PrintRaw(field.type, size);
+				continue;
+			}
 			switch (field.type) {
 			case B_INT8_TYPE:
 				printf("int8(%d)\n", (int)(int8)item[0]);
@@ -529,8 +570,9 @@ BMessage::_PrintToStream(int indent) const
 				printf("double(%.8g)\n", ReadRaw<double>(item));
 				break;
 			case B_STRING_TYPE:
-				printf("string(\"%.*s\", %" PRIu32 " bytes)\n",
-					   (int)strnlen((const char*)item, size), (const char*)item, size);
+				printf("string(");
+				PrintText((const char*)item, strnlen((const char*)item, size));
+				printf(", %" PRIu32 " bytes)\n", size);
 				break;
 			case B_REF_TYPE: {
 				entry_ref ref;
@@ -538,10 +580,14 @@ BMessage::_PrintToStream(int indent) const
 					PrintRaw(field.type, size);
 					break;
 				}
-				printf("entry_ref(device=%" PRId32 ", directory=%" PRId64 ", name=\"%s\"",
-					   ref.device, ref.directory, ref.name != NULL ? ref.name : "");
-				if (ref.directory_path != NULL)
-					printf(", in \"%s\"", ref.directory_path);
+				printf("entry_ref(device=%" PRId32 ", directory=%" PRId64 ", name=", ref.device,
+					   ref.directory);
+				const char* leaf = ref.name != NULL ? ref.name : "";
+				PrintText(leaf, strlen(leaf));
+				if (ref.directory_path != NULL) {
+					printf(", in ");
+					PrintText(ref.directory_path, strlen(ref.directory_path));
+				}
 				printf(")\n");
 				break;
 			}

@@ -9,6 +9,21 @@ namespace BPrivate {
 static const bigtime_t kSpinTime = 20;
 static const int32 kGatherSpins = 200;
 static const int32 kGatherCount = 32;
+
+// Tells the processor that this is a busy wait (it eases off and lets a sibling thread
+// run); a plain compiler barrier where the processor has no such hint.
+static inline void
+SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+	__builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+	__asm__ __volatile__("yield" ::: "memory");
+#else
+	__asm__ __volatile__("" ::: "memory");
+#endif
+}
+
 // Large messages are not kept, so spares (at most the capacity on each side) never hold
 // much memory.
 static const ssize_t kMaxSpareSize = 512;
@@ -94,14 +109,14 @@ MessageQueue::Pop(bigtime_t timeout)
 	if (fSize.load(std::memory_order_relaxed) == 0 && timeout > 0) {
 		bigtime_t until = system_time() + kSpinTime;
 		while (fSize.load(std::memory_order_relaxed) == 0 && system_time() < until)
-			__builtin_ia32_pause();
+			SpinPause();
 		// Taking each message the moment it lands makes the sender and us fight over the
 		// lock; letting a few gather costs a microsecond or two.
 		for (int32 spins = 0; spins < kGatherSpins; spins++) {
 			int32 size = fSize.load(std::memory_order_relaxed);
 			if (size == 0 || size >= kGatherCount)
 				break;
-			__builtin_ia32_pause();
+			SpinPause();
 		}
 	}
 	{

@@ -119,6 +119,8 @@ WriteAttribute(int fd, const char* name, type_code type, const void* data, size_
 		return status;
 	if (data == NULL && length > 0)
 		return B_BAD_VALUE;
+	if (length > kMaxAttributeDataSize)
+		return B_DEVICE_FULL;
 
 	std::vector<uint8> value(kTypeLength + length);
 	value[0] = type >> 24;

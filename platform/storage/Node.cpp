@@ -204,6 +204,11 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 	if (fIsLink)
 		return name[0] == '\0' ? B_BAD_VALUE : B_NOT_SUPPORTED;
 
+	// Past what an attribute can hold nothing is read or allocated.
+	if (length > BPrivate::kMaxAttributeDataSize ||
+		(uint64)offset > BPrivate::kMaxAttributeDataSize - length)
+		return B_DEVICE_FULL;
+
 	status_t status;
 	if (offset == 0) {
 		status = BPrivate::WriteAttribute(fFd, name, type, buffer, length);

@@ -6,10 +6,15 @@
 #include <TypeConstants.h>
 
 #include <errno.h>
+#include <float.h>
 #include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <cmath>
+
+#include "support/PrintableText.h"
 
 namespace BPrivate {
 
@@ -103,7 +108,7 @@ ParseAttributeValue(type_code type, const std::string& text, std::string& data, 
 		long long value = strtoll(number.c_str(), &end, 0);
 		if (number.empty() || *end != '\0' || errno != 0 || value < INT32_MIN ||
 			value > INT32_MAX) {
-			error = "not a 32-bit integer: \"" + number + "\"";
+			error = "not a 32-bit integer: \"" + PrintableText(number) + "\"";
 			return false;
 		}
 		data = Bytes((int32)value);
@@ -112,7 +117,7 @@ ParseAttributeValue(type_code type, const std::string& text, std::string& data, 
 	case B_INT64_TYPE: {
 		long long value = strtoll(number.c_str(), &end, 0);
 		if (number.empty() || *end != '\0' || errno != 0) {
-			error = "not a 64-bit integer: \"" + number + "\"";
+			error = "not a 64-bit integer: \"" + PrintableText(number) + "\"";
 			return false;
 		}
 		data = Bytes((int64)value);
@@ -127,13 +132,18 @@ ParseAttributeValue(type_code type, const std::string& text, std::string& data, 
 			data = std::string(1, '\0');
 			return true;
 		}
-		error = "not a bool (true or false): \"" + number + "\"";
+		error = "not a bool (true or false): \"" + PrintableText(number) + "\"";
 		return false;
 	case B_FLOAT_TYPE:
 	case B_DOUBLE_TYPE: {
 		double value = strtod(number.c_str(), &end);
 		if (number.empty() || *end != '\0' || errno != 0) {
-			error = "not a number: \"" + number + "\"";
+			error = "not a number: \"" + PrintableText(number) + "\"";
+			return false;
+		}
+		// A finite number too big for a float would be stored as an infinity.
+		if (type == B_FLOAT_TYPE && std::isfinite(value) && std::fabs(value) > FLT_MAX) {
+			error = "out of the range of a float: \"" + PrintableText(number) + "\"";
 			return false;
 		}
 		data = type == B_FLOAT_TYPE ? Bytes((float)value) : Bytes(value);
@@ -152,7 +162,7 @@ FormatAttributeValue(type_code type, const std::string& data)
 	switch (type) {
 	case B_STRING_TYPE:
 	case B_MIME_STRING_TYPE:
-		return std::string(data.c_str(), strnlen(data.c_str(), data.size()));
+		return PrintableText(data.c_str(), strnlen(data.c_str(), data.size()));
 	case B_INT32_TYPE:
 		if (data.size() != 4)
 			break;

@@ -4,14 +4,16 @@
 #include <TypeConstants.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/PrintableText.h"
 #include "tools/AttributeValues.h"
 #include "tools/CommandLine.h"
 
@@ -21,6 +23,38 @@ static const char* kUsage =
 	"Adds the attribute NAME with VALUE (or the contents of VALUEFILE) to each FILE,\n"
 	"replacing an attribute of that name. Links are followed.\n"
 	"TYPE is one of string (the default), mime, int32, int64, bool, float, double, raw.\n";
+
+// The whole content of a value file (a pipe too); a folder or a failed read is an error, not
+// an empty value.
+static bool
+ReadValueFile(const char* path, std::string& content, std::string& error)
+{
+	int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0) {
+		error = strerror(errno);
+		return false;
+	}
+	struct stat info;
+	if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+		close(fd);
+		error = "it is a folder";
+		return false;
+	}
+	char buffer[65536];
+	ssize_t count;
+	while ((count = read(fd, buffer, sizeof(buffer))) != 0) {
+		if (count < 0) {
+			if (errno == EINTR)
+				continue;
+			error = strerror(errno);
+			close(fd);
+			return false;
+		}
+		content.append(buffer, count);
+	}
+	close(fd);
+	return true;
+}
 
 int
 main(int argc, char** argv)
@@ -46,14 +80,12 @@ main(int argc, char** argv)
 	const char* name = arguments[0];
 	std::string text;
 	if (valueFile != NULL) {
-		std::ifstream input(valueFile, std::ios::binary);
-		if (!input) {
-			fprintf(stderr, "addattr: cannot read %s: %s\n", valueFile, strerror(errno));
+		std::string error;
+		if (!ReadValueFile(valueFile, text, error)) {
+			fprintf(stderr, "addattr: cannot read %s: %s\n",
+					BPrivate::PrintableText(valueFile, strlen(valueFile)).c_str(), error.c_str());
 			return 1;
 		}
-		std::ostringstream contents;
-		contents << input.rdbuf();
-		text = contents.str();
 	} else {
 		text = arguments[1];
 	}

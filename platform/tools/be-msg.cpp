@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Utf8.h"
 #include "tools/CommandLine.h"
 
 namespace {
@@ -74,15 +75,10 @@ AppendEscaped(std::string& out, const char* text, size_t length)
 			out += (char)c;
 			continue;
 		}
-		// Pass well-formed UTF-8 through; every other byte becomes U+FFFD.
-		size_t sequence = (c & 0xe0) == 0xc0   ? 2
-						  : (c & 0xf0) == 0xe0 ? 3
-						  : (c & 0xf8) == 0xf0 ? 4
-											   : 0;
-		bool valid = sequence > 0 && i + sequence <= length;
-		for (size_t k = 1; valid && k < sequence; k++)
-			valid = ((unsigned char)text[i + k] & 0xc0) == 0x80;
-		if (valid) {
+		// Well-formed UTF-8 goes through; each byte of anything else becomes U+FFFD, so the
+		// output is always valid JSON.
+		size_t sequence = BPrivate::Utf8SequenceLength(text + i, length - i);
+		if (sequence > 0) {
 			out.append(text + i, sequence);
 			i += sequence - 1;
 		} else

@@ -3,10 +3,12 @@
 #include <Node.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "support/PrintableText.h"
 #include "tools/AttributeValues.h"
 #include "tools/CommandLine.h"
 
@@ -54,7 +56,8 @@ main(int argc, char** argv)
 		if (raw) {
 			fwrite(data.data(), 1, data.size(), stdout);
 		} else {
-			printf("%s : %s : %s\n", path, BPrivate::AttributeTypeName(info.type).c_str(),
+			printf("%s : %s : %s\n", BPrivate::PrintableText(path, strlen(path)).c_str(),
+				   BPrivate::AttributeTypeName(info.type).c_str(),
 				   BPrivate::FormatAttributeValue(info.type, data).c_str());
 		}
 	}

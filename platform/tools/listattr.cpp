@@ -4,10 +4,12 @@
 
 #include <inttypes.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "support/PrintableText.h"
 #include "tools/AttributeValues.h"
 #include "tools/CommandLine.h"
 
@@ -32,7 +34,7 @@ List(const char* path, bool values)
 		if (status != B_OK)
 			return status;
 		printf("%-8s %8" PRId64 "  %s", BPrivate::AttributeTypeName(info.type).c_str(),
-			   (int64)info.size, name);
+			   (int64)info.size, BPrivate::PrintableText(name, strlen(name)).c_str());
 		if (values) {
 			std::string data;
 			status = BPrivate::ReadAttributeData(node, name, info, data);
@@ -60,7 +62,7 @@ main(int argc, char** argv)
 	int result = 0;
 	for (const char* path : files) {
 		if (files.size() > 1)
-			printf("%s:\n", path);
+			printf("%s:\n", BPrivate::PrintableText(path, strlen(path)).c_str());
 		fflush(stdout);
 		status_t status = List(path, values);
 		if (status != B_OK) {

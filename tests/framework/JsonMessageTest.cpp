@@ -175,6 +175,16 @@ TEST(JsonMessageTest, RefusesMessagesItCannotBuildExactly)
 	}
 }
 
+// What be-msg --json prints of the message, written to a file in `folder`.
+static test::RunResult
+PrintedByBeMsg(const BMessage& message, const std::string& folder)
+{
+	std::string flat(message.FlattenedSize(), '\0');
+	EXPECT_EQ(message.Flatten(flat.data(), flat.size()), B_OK);
+	test::WriteFile(folder + "/one.msg", flat);
+	return test::Run({"be-msg", "--json", folder + "/one.msg"});
+}
+
 // What be-msg --json prints of a message reads back as the same message.
 TEST(JsonMessageTest, ReadsWhatBeMsgWrites)
 {
@@ -205,10 +215,7 @@ TEST(JsonMessageTest, ReadsWhatBeMsgWrites)
 	BMessage withRef(original);
 	withRef.AddRef("contact", &ref);
 
-	std::string flat(withRef.FlattenedSize(), '\0');
-	ASSERT_EQ(withRef.Flatten(flat.data(), flat.size()), B_OK);
-	test::WriteFile(folder + "/one.msg", flat);
-	test::RunResult printed = test::Run({"be-msg", "--json", folder + "/one.msg"});
+	test::RunResult printed = PrintedByBeMsg(withRef, folder);
 	ASSERT_EQ(printed.status, 0) << printed.err;
 
 	BMessage read;
@@ -226,4 +233,42 @@ TEST(JsonMessageTest, ReadsWhatBeMsgWrites)
 	std::string got(read.FlattenedSize(), '\0');
 	ASSERT_EQ(read.Flatten(got.data(), got.size()), B_OK);
 	EXPECT_EQ(got, expected) << printed.out;
+}
+
+// be-msg --json writes valid JSON whatever a string holds: each ill-formed UTF-8 byte becomes
+// U+FFFD, well-formed text stays, and the reader of parlora-post --from takes it.
+TEST(JsonMessageTest, BeMsgWritesIllFormedUtf8AsReplacementCharacters)
+{
+	const std::string kFffd = "\xef\xbf\xbd";
+	struct Utf8Case
+	{
+		const char* label;
+		std::string stored;
+		std::string read;
+	};
+	const Utf8Case cases[] = {
+		{"overlong NUL", "a\xc0\x80z", "a" + kFffd + kFffd + "z"},
+		{"overlong slash", "\xe0\x80\xaf", kFffd + kFffd + kFffd},
+		{"encoded surrogate", "\xed\xa0\x80", kFffd + kFffd + kFffd},
+		{"lead byte F5", "\xf5\x80\x80\x80", kFffd + kFffd + kFffd + kFffd},
+		{"past U+10FFFF", "\xf4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+		{"lone FF", "x\xff", "x" + kFffd},
+		{"stray continuation", "\x80", kFffd},
+		{"cut short at the end", "\xe2\x82", kFffd + kFffd},
+		{"well formed", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd",
+		 "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd"},
+	};
+	std::string folder = test::MakeTempFolder("be-msg");
+	for (const Utf8Case& c : cases) {
+		SCOPED_TRACE(c.label);
+		BMessage original('IMme');
+		original.AddString("text", c.stored.c_str());
+		test::RunResult printed = PrintedByBeMsg(original, folder);
+		ASSERT_EQ(printed.status, 0) << printed.err;
+
+		BMessage read;
+		BString error;
+		ASSERT_EQ(Convert(printed.out, &read, &error), B_OK) << error.String() << printed.out;
+		EXPECT_EQ(std::string(read.GetString("text", "")), c.read);
+	}
 }

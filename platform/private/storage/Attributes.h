@@ -10,6 +10,11 @@
 
 namespace BPrivate {
 
+// The most data one attribute holds: Linux keeps at most 64 KiB in an xattr value, the type
+// code included (a file system may keep less). More is B_DEVICE_FULL, as the platform says
+// of an attribute that does not fit.
+const size_t kMaxAttributeDataSize = 65536 - 4;
+
 // The whole value of an attribute. A stored value too short for a type code (written by
 // another tool) reads as raw data.
 status_t ReadAttribute(int fd, const char* name, type_code& type, std::vector<uint8>& data);

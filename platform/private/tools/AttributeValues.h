@@ -19,7 +19,8 @@ std::string AttributeTypeName(type_code type);
 // The bytes stored for a value given as text; false with a reason when it does not parse.
 bool ParseAttributeValue(type_code type, const std::string& text, std::string& data,
 						 std::string& error);
-// A stored value as text: strings without their NUL, numbers in decimal, others in hex.
+// A stored value as text: strings without their NUL and with control characters escaped
+// (PrintableText), numbers in decimal, others in hex.
 std::string FormatAttributeValue(type_code type, const std::string& data);
 
 // The stored bytes of the attribute NAME, whose info was read.

@@ -5,6 +5,7 @@
 #include <TypeConstants.h>
 
 #include <fcntl.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -202,6 +203,35 @@ TEST_F(AttributeTest, OffsetZeroReplacesLaterOffsetsPatch)
 
 	ASSERT_EQ(fNode.RemoveAttr("a"), B_OK);
 	EXPECT_EQ(fNode.GetAttrInfo("a", &info), B_ENTRY_NOT_FOUND);
+}
+
+TEST_F(AttributeTest, WritesPastWhatAnAttributeHoldsAreRefused)
+{
+	// Nothing is allocated for them and no exception leaves the call: the platform's status.
+	const off_t kMax = 65536 - 4;
+	struct PlaceCase
+	{
+		const char* label;
+		off_t offset;
+		size_t length;
+		ssize_t expected;
+	};
+	const PlaceCase cases[] = {
+		{"offset 2^40", (off_t)1 << 40, 1, B_DEVICE_FULL},
+		{"largest offset", INT64_MAX, 1, B_DEVICE_FULL},
+		{"offset plus length just past the limit", kMax - 1, 2, B_DEVICE_FULL},
+		{"length past the limit", 0, (size_t)kMax + 1, B_DEVICE_FULL},
+		{"length that wraps the offset", 8, SIZE_MAX - 4, B_DEVICE_FULL},
+		{"inside the limit", 100, 2, 2},
+	};
+	char bytes[2] = {'o', 'k'};
+	for (const PlaceCase& c : cases) {
+		SCOPED_TRACE(c.label);
+		EXPECT_EQ(fNode.WriteAttr("placed", B_RAW_TYPE, c.offset, bytes, c.length), c.expected);
+	}
+	attr_info info;
+	ASSERT_EQ(fNode.GetAttrInfo("placed", &info), B_OK);
+	EXPECT_EQ(info.size, 102);
 }
 
 TEST_F(AttributeTest, CopyIsASecondDescriptor)

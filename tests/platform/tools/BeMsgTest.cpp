@@ -113,6 +113,79 @@ TEST(BeMsg, StopsAtTheFirstDamagedRecordAndSaysWhere)
 	EXPECT_EQ(result.out, "");
 }
 
+// The flattened message with every field of type `from` made one of type `to`: what a
+// foreign or damaged writer gives, which the layer's own calls never make.
+std::string
+WithType(std::string flat, type_code from, type_code to)
+{
+	const std::string oldCode((const char*)&from, 4), newCode((const char*)&to, 4);
+	for (size_t at = flat.find(oldCode); at != std::string::npos; at = flat.find(oldCode, at))
+		flat.replace(at, 4, newCode);
+	return flat;
+}
+
+TEST(BeMsg, TextFormPrintsItemsThatDoNotFitTheirTypeByTheirSize)
+{
+	const type_code kCarrier = 'Tst!';
+	struct SizeCase
+	{
+		const char* label;
+		type_code type;
+		std::vector<std::string> items;
+		std::vector<std::string> lines;
+	};
+	const SizeCase cases[] = {
+		{"int16 of 1-byte items",
+		 B_INT16_TYPE,
+		 {"\x01", "\x02"},
+		 {"    v[0] = type 'SHRT', 1 bytes", "    v[1] = type 'SHRT', 1 bytes"}},
+		{"int64 of one 1-byte item", B_INT64_TYPE, {"\x01"}, {"    v = type 'LLNG', 1 bytes"}},
+		{"double of 4 bytes", B_DOUBLE_TYPE, {"abcd"}, {"    v = type 'DBLE', 4 bytes"}},
+		{"bool of 2 bytes", B_BOOL_TYPE, {"\x01\x01"}, {"    v = type 'BOOL', 2 bytes"}},
+		{"int32 of its own size",
+		 B_INT32_TYPE,
+		 {std::string("\x07\0\0\0", 4)},
+		 {"    v = int32(7)"}},
+	};
+	for (const SizeCase& c : cases) {
+		SCOPED_TRACE(c.label);
+		BMessage message('SIZE');
+		for (const std::string& item : c.items)
+			message.AddData("v", kCarrier, item.data(), item.size(), false);
+		std::string flat = WithType(Flattened(message), kCarrier, c.type);
+		test::RunResult result = test::Run({"be-msg"}, flat);
+		ASSERT_EQ(result.status, 0) << result.err;
+		std::vector<std::string> lines = Lines(result.out);
+		std::vector<std::string> expected = {
+			"record 1, bytes 0-" + std::to_string(flat.size() - 1) + ":", "BMessage('SIZE') {"};
+		expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+		expected.push_back("}");
+		EXPECT_EQ(lines, expected) << result.out;
+	}
+}
+
+TEST(BeMsg, TextFormEscapesWhatATerminalWouldActOn)
+{
+	// Text from a contact: it must not retitle or clear the terminal, nor fake a record.
+	BMessage message('IMme');
+	message.AddString("text", "hi\x1b]0;owned\x07\x1b[2J\nrecord 9, bytes 0-1:\r\x9b\xff");
+	message.AddInt32("name\nrecord 8", 1);
+	entry_ref ref(3, 42, "a\x1b[1mb");
+	ref.set_directory_path("/tmp/\n");
+	message.AddRef("ref", &ref);
+	test::RunResult result = test::Run({"be-msg"}, Flattened(message));
+	ASSERT_EQ(result.status, 0) << result.err;
+	std::vector<std::string> lines = Lines(result.out);
+	ASSERT_EQ(lines.size(), 6u) << result.out;
+	EXPECT_EQ(lines[2], "    text = string(\"hi\\033]0;owned\\a\\033[2J\\nrecord 9, bytes "
+						"0-1:\\r\\233\\377\", 41 bytes)");
+	EXPECT_EQ(lines[3], "    name\\nrecord 8 = int32(1)");
+	EXPECT_EQ(lines[4], "    ref = entry_ref(device=3, directory=42, name=\"a\\033[1mb\", in "
+						"\"/tmp/\\n\")");
+	for (unsigned char c : result.out)
+		EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << (int)c;
+}
+
 TEST(BeMsg, ExplainsItsUsage)
 {
 	test::RunResult help = test::Run({"be-msg", "--help"});

@@ -105,6 +105,58 @@ TEST_F(StorageTools, AttributeToolErrors)
 	EXPECT_EQ(node.GetAttrInfo("n", &info), B_ENTRY_NOT_FOUND);
 }
 
+TEST_F(StorageTools, ValuesThatCannotBeStoredAsGivenAreErrors)
+{
+	// Each is refused with a reason and stores nothing, instead of storing something else.
+	test::CheckTools({
+		{{"addattr", "-f", fFolder, "n", fFile}, 1, "", "it is a folder"},
+		{{"addattr", "-t", "raw", "-f", fFolder, "n", fFile}, 1, "", "it is a folder"},
+		{{"addattr", "-t", "float", "n", "1e39", fFile}, 1, "", "out of the range of a float"},
+		{{"addattr", "-t", "float", "n", "-4e38", fFile}, 1, "", "out of the range of a float"},
+		{{"addattr", "-t", "double", "n", "1e309", fFile}, 1, "", "not a number"},
+		{{"addattr", "-t", "int32", "n", "1\x1b[2J", fFile}, 1, "", "\"1\\033[2J\""},
+	});
+	BNode node(fFile.c_str());
+	attr_info info;
+	EXPECT_EQ(node.GetAttrInfo("n", &info), B_ENTRY_NOT_FOUND);
+
+	// What does fit is stored: the float's limits, a double beyond them, a value from a pipe.
+	test::CheckTools({
+		{{"addattr", "-t", "float", "f", "3.4e38", fFile}, 0, "", ""},
+		{{"catattr", "f", fFile}, 0, " : float : 3.4e+38\n", ""},
+		{{"addattr", "-t", "double", "d", "1e39", fFile}, 0, "", ""},
+		{{"catattr", "d", fFile}, 0, " : double : 1e+39\n", ""},
+	});
+	test::RunResult piped =
+		test::Run({"/bin/sh", "-c",
+				   "echo piped | " + test::BinPath("addattr") + " -f /dev/stdin p " + fFile});
+	EXPECT_EQ(piped.status, 0) << piped.err;
+	test::CheckTools({{{"catattr", "p", fFile}, 0, " : string : piped\\n\n", ""}});
+}
+
+TEST_F(StorageTools, TextFromTheFileReachesTheTerminalEscaped)
+{
+	// A value or a name may come from anyone: nothing in it may retitle or clear the
+	// terminal, or start a line of its own.
+	const std::string hostile =
+		"hi\x1b]0;owned\x07\nfile : string : fake\r\x7f\xc2\x9b\xff\\ \xc3\xa9";
+	const std::string escaped =
+		"hi\\033]0;owned\\a\\nfile : string : fake\\r\\177\\u009b\\377\\\\ \xc3\xa9";
+	const std::string name = "line\nbreak";
+	BNode node(fFile.c_str());
+	ASSERT_EQ(node.WriteAttr(name.c_str(), B_STRING_TYPE, 0, hostile.c_str(), hostile.size() + 1),
+			  (ssize_t)hostile.size() + 1);
+
+	test::RunResult cat = test::Run({"catattr", name, fFile});
+	EXPECT_EQ(cat.status, 0) << cat.err;
+	EXPECT_EQ(cat.out, fFile + " : string : " + escaped + "\n");
+
+	test::RunResult list = test::Run({"listattr", "-l", fFile});
+	EXPECT_EQ(list.status, 0) << list.err;
+	EXPECT_EQ(test::Lines(list.out).size(), 1u) << list.out;
+	EXPECT_NE(list.out.find("  line\\nbreak  " + escaped + "\n"), std::string::npos) << list.out;
+}
+
 TEST_F(StorageTools, OneFailingFileDoesNotStopTheOthers)
 {
 	std::string second = fFolder + "/second";
