@@ -13,6 +13,7 @@ class BView;
 
 namespace BPrivate {
 class WindowHost;
+struct DisplayEvent;
 struct DisplayTraits;
 } // namespace BPrivate
 
@@ -126,14 +127,14 @@ private:
 	void _Update();
 	void _ContentChanged(BRect windowRect);
 	void _ViewDetached(BView* view);
-	void _HandleDisplayEvent(BMessage* message);
-	void _MouseEvent(BMessage* event, uint32 what);
-	void _KeyEvent(BMessage* event, uint32 what);
+	// WindowInput.cpp: a display event turned into the platform's messages.
+	void _HandleDisplayEvent(const BPrivate::DisplayEvent& event);
+	void _MouseEvent(const BPrivate::DisplayEvent& event, uint32 what);
+	void _KeyEvent(const BPrivate::DisplayEvent& event, uint32 what);
 	void _SetFrame(BRect frame, bool fromDisplay);
 	void _ResizeTopView();
 	void _Activated(bool active);
 	BPrivate::DisplayTraits _Traits() const;
-	void _AnswerTree(BMessage* request);
 
 	BView* fTopView;
 	BString fTitle;

@@ -9,6 +9,8 @@
 
 #include <math.h>
 
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "app/WindowList.h"
@@ -25,7 +27,7 @@ using BPrivate::ViewAccess;
 
 namespace {
 
-// Input and window-system news on their way from the display to the window's thread.
+// One display event waits in the host's queue; see WindowHost::PostDisplayEvent.
 const uint32 kDisplayEventMessage = 'bWde';
 // The coalesced request to draw what is invalid.
 const uint32 kUpdateMessage = '_UPD';
@@ -99,8 +101,38 @@ public:
 
 	const RenderTarget& Target() const { return fTarget; }
 
+	// Called by the display's thread, one call at a time (under the display's lock): the event
+	// waits here and a message tells the window's thread to take it, so events keep their
+	// order and travel as they are. The lock is not held while posting, which may wait for
+	// room in the window's queue.
+	void PostDisplayEvent(const DisplayEvent& event)
+	{
+		{
+			std::lock_guard<std::mutex> lock(fEventLock);
+			fEvents.push_back(event);
+		}
+		BMessage message(kDisplayEventMessage);
+		if (fWindow->PostMessage(&message, fWindow) != B_OK) {
+			// No message will come for it; callers are one at a time, so it is the last.
+			std::lock_guard<std::mutex> lock(fEventLock);
+			fEvents.pop_back();
+		}
+	}
+
+	bool TakeDisplayEvent(DisplayEvent& event)
+	{
+		std::lock_guard<std::mutex> lock(fEventLock);
+		if (fEvents.empty())
+			return false;
+		event = std::move(fEvents.front());
+		fEvents.pop_front();
+		return true;
+	}
+
 private:
 	BWindow* fWindow;
+	std::mutex fEventLock;
+	std::deque<DisplayEvent> fEvents;
 	std::vector<uint32> fPixels;
 	RenderTarget fTarget = {NULL, 0, 0, 0};
 };
@@ -124,24 +156,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 
 	// Called by the display's thread: only posts, so it never waits on this window.
 	fDisplayHandle = display.AddWindow(
-		fTitle.String(), ToDisplay(fFrame), _Traits(), [this](const DisplayEvent& event) {
-			BMessage message(kDisplayEventMessage);
-			message.AddInt32("kind", event.kind);
-			message.AddFloat("x", event.x);
-			message.AddFloat("y", event.y);
-			message.AddInt32("buttons", event.buttons);
-			message.AddInt32("modifiers", event.modifiers);
-			message.AddInt32("clicks", event.clicks);
-			message.AddFloat("wheel_x", event.wheelX);
-			message.AddFloat("wheel_y", event.wheelY);
-			message.AddString("bytes", event.bytes.c_str());
-			message.AddInt32("key", event.key);
-			message.AddRect("frame", BRect(event.frame.left, event.frame.top, event.frame.right,
-										   event.frame.bottom));
-			message.AddInt32("workspace", event.workspace);
-			message.AddBool("active", event.active);
-			PostMessage(&message, this);
-		});
+		fTitle.String(), ToDisplay(fFrame), _Traits(),
+		[host = fHost](const DisplayEvent& event) { host->PostDisplayEvent(event); });
 	BPrivate::RegisterWindow(this, this);
 	BPrivate::InspectorAddWindow(fDisplayHandle, BMessenger(this));
 }
@@ -209,9 +225,12 @@ void
 BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	switch (message->what) {
-	case kDisplayEventMessage:
-		_HandleDisplayEvent(message);
+	case kDisplayEventMessage: {
+		DisplayEvent event;
+		if (fHost->TakeDisplayEvent(event))
+			_HandleDisplayEvent(event);
 		return;
+	}
 	case kUpdateMessage:
 		fUpdatePending = false;
 		_Update();
@@ -272,7 +291,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		break;
 	}
 	case BPrivate::kWindowTree:
-		_AnswerTree(message);
+		BPrivate::AnswerViewTree(fTopView, message);
 		return;
 	case BPrivate::kWindowView:
 		BPrivate::AnswerViewLines(fTopView, message);
@@ -280,13 +299,10 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	case BPrivate::kWindowTexts:
 		BPrivate::AnswerTexts(fTopView, message);
 		return;
-	case BPrivate::kWindowSync: {
+	case BPrivate::kWindowSync:
 		_Update();
-		BMessage reply(B_REPLY);
-		reply.AddInt32("error", B_OK);
-		message->SendReply(&reply);
+		BPrivate::AnswerSync(message);
 		return;
-	}
 	}
 	BLooper::DispatchMessage(message, handler);
 }
@@ -663,183 +679,4 @@ BWindow::_Activated(bool active)
 		for (int32 i = view->CountChildren() - 1; i >= 0; i--)
 			views.push_back(view->ChildAt(i));
 	}
-}
-
-void
-BWindow::_HandleDisplayEvent(BMessage* event)
-{
-	int32 kind = event->GetInt32("kind", -1);
-	switch (kind) {
-	case DisplayEvent::kMouseDown:
-		_MouseEvent(event, B_MOUSE_DOWN);
-		break;
-	case DisplayEvent::kMouseUp:
-		_MouseEvent(event, B_MOUSE_UP);
-		break;
-	case DisplayEvent::kMouseMoved:
-		_MouseEvent(event, B_MOUSE_MOVED);
-		break;
-	case DisplayEvent::kMouseWheel:
-		_MouseEvent(event, B_MOUSE_WHEEL_CHANGED);
-		break;
-	case DisplayEvent::kKeyDown:
-		_KeyEvent(event, B_KEY_DOWN);
-		break;
-	case DisplayEvent::kKeyUp:
-		_KeyEvent(event, B_KEY_UP);
-		break;
-	case DisplayEvent::kCloseRequested:
-		if (!(fFlags & B_NOT_CLOSABLE))
-			PostMessage(B_QUIT_REQUESTED);
-		break;
-	case DisplayEvent::kMoved:
-	case DisplayEvent::kResized: {
-		BRect frame;
-		if (event->FindRect("frame", &frame) == B_OK)
-			_SetFrame(frame, true);
-		break;
-	}
-	case DisplayEvent::kActivated:
-	case DisplayEvent::kDeactivated:
-		_Activated(kind == DisplayEvent::kActivated);
-		break;
-	case DisplayEvent::kWorkspaceActivated: {
-		BMessage activated(B_WORKSPACE_ACTIVATED);
-		activated.AddInt64("when", system_time());
-		activated.AddInt32("workspace", event->GetInt32("workspace", 0));
-		activated.AddBool("active", event->GetBool("active", false));
-		PostMessage(&activated, this);
-		break;
-	}
-	}
-}
-
-// The second half of input's road: the message that the target view receives, posted so
-// that the window's common filters and the view's own filters see it first.
-void
-BWindow::_MouseEvent(BMessage* event, uint32 what)
-{
-	BPoint where(event->GetFloat("x", 0), event->GetFloat("y", 0));
-	int32 buttons = event->GetInt32("buttons", 0);
-	int32 modifiers = event->GetInt32("modifiers", 0);
-	bigtime_t when = system_time();
-	if (what != B_MOUSE_WHEEL_CHANGED) {
-		fMouseWhere = where;
-		fMouseButtons = buttons;
-	}
-	BView* view = ViewAccess::ViewAt(fTopView, fMouseWhere);
-	if (view == NULL)
-		view = fTopView;
-	// While a button is held, the view that was pressed keeps the mouse, as under X.
-	if (what == B_MOUSE_DOWN && fMouseGrab == NULL)
-		fMouseGrab = view;
-	BView* grab = what == B_MOUSE_MOVED || what == B_MOUSE_UP ? fMouseGrab : NULL;
-	if (what == B_MOUSE_UP && buttons == 0)
-		fMouseGrab = NULL;
-
-	if (what == B_MOUSE_DOWN && !fActive && !(fFlags & B_AVOID_FOCUS))
-		Activate();
-
-	BMessage message(what);
-	message.AddInt64("when", when);
-	if (what == B_MOUSE_MOVED && grab != NULL) {
-		BPoint viewWhere = ViewAccess::ConvertFromWindow(grab, where);
-		message.AddPoint("where", where);
-		message.AddPoint("be:view_where", viewWhere);
-		message.AddInt32("be:transit",
-						 grab->Bounds().Contains(viewWhere) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW);
-		fMouseView = view;
-		view = grab;
-	} else if (what == B_MOUSE_MOVED) {
-		// Leaving one view for another tells both.
-		if (fMouseView != NULL && fMouseView != view) {
-			BMessage exited(B_MOUSE_MOVED);
-			exited.AddInt64("when", when);
-			exited.AddPoint("where", where);
-			exited.AddPoint("be:view_where", ViewAccess::ConvertFromWindow(fMouseView, where));
-			exited.AddInt32("be:transit", B_EXITED_VIEW);
-			exited.AddInt32("buttons", buttons);
-			exited.AddInt32("modifiers", modifiers);
-			PostMessage(&exited, fMouseView);
-		}
-		message.AddPoint("where", where);
-		message.AddPoint("be:view_where", ViewAccess::ConvertFromWindow(view, where));
-		message.AddInt32("be:transit", fMouseView == view ? B_INSIDE_VIEW : B_ENTERED_VIEW);
-		fMouseView = view;
-	} else if (what == B_MOUSE_WHEEL_CHANGED) {
-		message.AddFloat("be:wheel_delta_x", event->GetFloat("wheel_x", 0));
-		message.AddFloat("be:wheel_delta_y", event->GetFloat("wheel_y", 0));
-	} else {
-		if (grab != NULL)
-			view = grab;
-		message.AddPoint("where", ViewAccess::ConvertFromWindow(view, where));
-	}
-	message.AddInt32("modifiers", modifiers);
-	if (what != B_MOUSE_WHEEL_CHANGED)
-		message.AddInt32("buttons", buttons);
-	if (what == B_MOUSE_DOWN)
-		message.AddInt32("clicks", event->GetInt32("clicks", 1));
-	PostMessage(&message, view);
-}
-
-void
-BWindow::_KeyEvent(BMessage* event, uint32 what)
-{
-	const char* bytes = event->GetString("bytes", "");
-	if (bytes[0] == '\0')
-		return;
-	BMessage message(what);
-	message.AddInt64("when", system_time());
-	message.AddInt32("key", event->GetInt32("key", 0));
-	message.AddInt32("modifiers", event->GetInt32("modifiers", 0));
-	for (const char* byte = bytes; *byte != '\0'; byte++)
-		message.AddInt8("byte", int8(*byte));
-	message.AddString("bytes", bytes);
-	int32 rawChar = uint8(bytes[0]);
-	if (rawChar >= 'A' && rawChar <= 'Z')
-		rawChar += 'a' - 'A';
-	message.AddInt32("raw_char", rawChar);
-	if (fFocus != NULL)
-		PostMessage(&message, fFocus);
-	else
-		PostMessage(&message, this);
-}
-
-// One line per view below the top view, two spaces per level:
-// CLASS<TAB>NAME<TAB>LEFT,TOP,RIGHT,BOTTOM[<TAB>TEXT].
-void
-BWindow::_AnswerTree(BMessage* request)
-{
-	BMessage reply(B_REPLY);
-	struct Item
-	{
-		BView* view;
-		int32 depth;
-	};
-	std::vector<Item> stack;
-	for (int32 i = fTopView->CountChildren() - 1; i >= 0; i--)
-		stack.push_back({fTopView->ChildAt(i), 0});
-	while (!stack.empty()) {
-		Item item = stack.back();
-		stack.pop_back();
-		BRect frame = item.view->Frame();
-		BString line;
-		for (int32 i = 0; i < item.depth; i++)
-			line << "  ";
-		line << ViewAccess::ClassName(item.view).c_str() << "\t"
-			 << (item.view->Name() != NULL ? item.view->Name() : "") << "\t";
-		char numbers[96];
-		snprintf(numbers, sizeof(numbers), "%g,%g,%g,%g", frame.left, frame.top, frame.right,
-				 frame.bottom);
-		line << numbers;
-		if (const char* text = ViewAccess::Text(item.view)) {
-			line << "\t";
-			BPrivate::AppendInspectText(line, text);
-		}
-		reply.AddString("line", line);
-		for (int32 i = item.view->CountChildren() - 1; i >= 0; i--)
-			stack.push_back({item.view->ChildAt(i), item.depth + 1});
-	}
-	reply.AddInt32("error", B_OK);
-	request->SendReply(&reply);
 }

@@ -51,9 +51,12 @@ std::string InspectorPortFile(team_id team);
 
 // Text in an answer's line, with newlines, tabs and backslashes escaped as \n, \t, \\.
 void AppendInspectText(BString& line, const char* text);
-// A window's answers about its views (kWindowView, kWindowTexts), from the window's thread.
+// A window's answers (kWindowTree, kWindowView, kWindowTexts, kWindowSync once it drew what
+// was pending), from the window's thread.
+void AnswerViewTree(BView* top, BMessage* request);
 void AnswerViewLines(BView* top, BMessage* request);
 void AnswerTexts(BView* top, BMessage* request);
+void AnswerSync(BMessage* request);
 
 } // namespace BPrivate
 
