@@ -89,8 +89,12 @@ BMessage*
 MessageQueue::_TakeFromBatch()
 {
 	BMessage* message = fBatch[fBatchNext++];
-	fBatchSize.fetch_sub(1);
-	if (fSendersWaiting.load() > 0) {
+	int32 left = fBatchSize.fetch_sub(1) - 1;
+	// A sender waiting for room is woken once half the queue is free, not at each message
+	// taken: it then sends a run of messages in one go, rather than sender and taker
+	// waking each other for every one.
+	if (fSendersWaiting.load() > 0 &&
+		left + fSize.load(std::memory_order_relaxed) <= fCapacity / 2) {
 		std::lock_guard<std::mutex> locker(fLock);
 		fNotFull.notify_one();
 	}

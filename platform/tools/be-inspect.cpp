@@ -88,6 +88,7 @@ const char* kUsage =
 	"  mouse down|up|move X Y [BUTTONS]\n"
 	"  key KEY [MODIFIERS]          KEY: a character or Escape, Return, Tab, Up ...;\n"
 	"                               MODIFIERS: shift+control+command+option or a number\n"
+	"  close ID                     what the window's close box does\n"
 	"  workspace N\n"
 	"  deskbar LOCATION [LEFT TOP RIGHT BOTTOM]   LOCATION: top, bottom, left-top,\n"
 	"                               right-top, left-bottom, right-bottom or 0..5\n";
@@ -520,6 +521,19 @@ CommandKey(const char* name, const char* modifiersText)
 	return status;
 }
 
+// What the window's close box sends.
+int
+CommandClose(const char* id)
+{
+	std::vector<App> apps = Apps();
+	std::vector<WindowEntry> windows = Windows(apps);
+	const WindowEntry* window = FindWindow(windows, id);
+	if (window == NULL)
+		return Fail(std::string("no window ") + id);
+	return Deliver(*window, DisplayEvent::kCloseRequested, window->frame.left, window->frame.top, 0,
+				   0);
+}
+
 int
 CommandWorkspace(const char* text)
 {
@@ -603,6 +617,8 @@ main(int argc, char** argv)
 		return CommandMouse(args[0], args[1], args[2], count == 4 ? args[3] : NULL);
 	if (strcmp(command, "key") == 0 && (count == 1 || count == 2))
 		return CommandKey(args[0], count == 2 ? args[1] : NULL);
+	if (strcmp(command, "close") == 0 && count == 1)
+		return CommandClose(args[0]);
 	if (strcmp(command, "workspace") == 0 && count == 1)
 		return CommandWorkspace(args[0]);
 	if (strcmp(command, "deskbar") == 0 && count >= 1)

@@ -1,0 +1,258 @@
+// A log window on a contact with 1,000,000 records in 3,000 day files: how long after the
+// window is made its first screenful is drawn and its last row is in, how much memory the
+// process holds then, how long input waits for the window (and be-inspect for its answer)
+// while it loads, and how long closing it takes mid-load. The goals: all rows within 3 s,
+// the first screenful within 200 ms, at most 500 MB resident, input and be-inspect answered
+// within 100 ms, and closing at once.
+#include <benchmark/benchmark.h>
+
+#include <Application.h>
+#include <ColumnListView.h>
+#include <Entry.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <OS.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "interface/Display.h"
+#include "LogStoreGenerator.h"
+#include "LogWin.h"
+#include "ProtocolAddOns.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const int64 kRecords = 1000000;
+const int32 kFiles = 3000;
+// The rows that the window's list shows at once: 340 px less the borders, titles and
+// scroll bar, at 17 px a row.
+const int32 kScreenful = 18;
+const float kFirstRowTop = 10 + 1 + 17;
+
+double
+Milliseconds(Clock::duration duration)
+{
+	return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+long
+ResidentKilobytes(const char* field = "VmRSS:")
+{
+	std::ifstream status("/proc/self/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.compare(0, strlen(field), field) == 0)
+			return atol(line.c_str() + strlen(field));
+	}
+	return -1;
+}
+
+// The store, the protocol add-ons and the application, once for every benchmark.
+class ViewerRig
+{
+public:
+	ViewerRig() : fBoot("viewer")
+	{
+		std::filesystem::create_directories(fBoot.Path() + "/home/people");
+		fPerson = fBoot.Path() + "/home/people/Ann Lindqvist";
+		bench::LogStoreShape shape;
+		shape.records = kRecords;
+		shape.files = kFiles;
+		if (bench::GenerateLogStore(fPerson, shape) != B_OK || IM::InstallProtocolAddOns() != B_OK)
+			throw std::runtime_error("cannot make the store");
+		get_ref_for_path(fPerson.c_str(), &fRef);
+		fApp = new BApplication("application/x-vnd.Quendra.skimbrel");
+	}
+
+	~ViewerRig() { delete fApp; }
+
+	const entry_ref& Person() const { return fRef; }
+
+private:
+	bench::BootFolder fBoot;
+	std::string fPerson;
+	entry_ref fRef;
+	BApplication* fApp;
+};
+
+ViewerRig&
+Rig()
+{
+	static ViewerRig rig;
+	return rig;
+}
+
+int32
+CountRows(LogWin* window)
+{
+	if (!window->Lock())
+		return -1;
+	BColumnListView* list = dynamic_cast<BColumnListView*>(window->FindView("Listing"));
+	int32 count = list->CountRows();
+	window->Unlock();
+	return count;
+}
+
+int32
+DisplayHandle(const char* prefix)
+{
+	for (const auto& info : BPrivate::Display::Default().Windows()) {
+		if (info.title.compare(0, strlen(prefix), prefix) == 0)
+			return info.handle;
+	}
+	return -1;
+}
+
+// Whether the display shows text (dark pixels) in the last row of the first screenful.
+bool
+ScreenfulDrawn(int32 handle)
+{
+	BPrivate::DisplayImage image;
+	if (handle < 0 || !BPrivate::Display::Default().Content(handle, image))
+		return false;
+	int32 top = int32(kFirstRowTop + (kScreenful - 1) * 17);
+	for (int32 y = top; y < top + 16 && y < image.height; y++) {
+		for (int32 x = 20; x < image.width - 20; x++) {
+			uint32 pixel = image.pixels[size_t(y) * image.width + x];
+			if (((pixel >> 16) & 0xff) < 100 && ((pixel >> 8) & 0xff) < 100 && (pixel & 0xff) < 100)
+				return true;
+		}
+	}
+	return false;
+}
+
+// Measures how long the window takes to handle a message (the road input takes) and how
+// long be-inspect takes to answer about it, again and again until stopped.
+class Prober
+{
+public:
+	explicit Prober(LogWin* window) : fWindow(window), fThread([this] { _Run(); }) {}
+	~Prober()
+	{
+		fStop = true;
+		fThread.join();
+	}
+
+	double WorstInput() const { return fWorstInput; }
+	double WorstInspect() const { return fWorstInspect; }
+
+private:
+	void _Run()
+	{
+		BMessenger window(fWindow);
+		std::string tree = "'" + bench::Program("be-inspect") + "' tree " +
+						   std::to_string(getpid()) + ":" + std::to_string(fHandle()) +
+						   " > /dev/null";
+		for (int round = 0; !fStop; round++) {
+			BMessage probe('prob');
+			BMessage reply;
+			auto start = Clock::now();
+			if (window.SendMessage(&probe, &reply) != B_OK)
+				break;
+			fWorstInput = std::max(fWorstInput.load(), Milliseconds(Clock::now() - start));
+			if (round % 10 == 0) {
+				start = Clock::now();
+				if (system(tree.c_str()) == 0)
+					fWorstInspect =
+						std::max(fWorstInspect.load(), Milliseconds(Clock::now() - start));
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+	}
+
+	int32 fHandle() const { return DisplayHandle("Parlora - Log Viewer"); }
+
+	LogWin* fWindow;
+	std::atomic<bool> fStop{false};
+	std::atomic<double> fWorstInput{0};
+	std::atomic<double> fWorstInspect{0};
+	std::thread fThread;
+};
+
+// Milliseconds from the close request until the window is off the screen; returns once
+// the window object is gone too.
+double
+Close(LogWin* window)
+{
+	BMessenger messenger(window);
+	auto closing = Clock::now();
+	messenger.SendMessage(B_QUIT_REQUESTED);
+	bench::WaitFor([] { return DisplayHandle("Parlora - Log Viewer") < 0; },
+				   std::chrono::seconds(60));
+	double closed = Milliseconds(Clock::now() - closing);
+	bench::WaitFor([&] { return !messenger.IsValid(); }, std::chrono::seconds(60));
+	return closed;
+}
+
+void
+BM_OpenAMillionRecords(benchmark::State& state)
+{
+	ViewerRig& rig = Rig();
+	for (auto _ : state) {
+		long before = ResidentKilobytes();
+		auto start = Clock::now();
+		LogWin* window = new LogWin(rig.Person(), BRect(40, 40, 600, 400));
+		auto made = Clock::now();
+		int32 handle = DisplayHandle("Parlora - Log Viewer");
+		double screenful = -1, allRows = -1;
+		{
+			Prober prober(window);
+			while (screenful < 0 || allRows < 0) {
+				if (screenful < 0 && ScreenfulDrawn(handle))
+					screenful = Milliseconds(Clock::now() - made);
+				if (allRows < 0 && CountRows(window) == kRecords)
+					allRows = Milliseconds(Clock::now() - made);
+				if (Clock::now() - made > std::chrono::seconds(120))
+					throw std::runtime_error("the rows never all came in");
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
+			state.counters["worst_input_ms"] = prober.WorstInput();
+			state.counters["worst_inspect_ms"] = prober.WorstInspect();
+		}
+		state.SetIterationTime(Milliseconds(Clock::now() - start) / 1000);
+		state.counters["window_made_ms"] = Milliseconds(made - start);
+		state.counters["first_screenful_ms"] = screenful;
+		state.counters["all_rows_ms"] = allRows;
+		state.counters["resident_MB"] = ResidentKilobytes() / 1024.0;
+		state.counters["resident_growth_MB"] = (ResidentKilobytes() - before) / 1024.0;
+
+		state.counters["close_full_ms"] = Close(window);
+	}
+}
+
+// Closing while the rows still come in.
+void
+BM_CloseWhileLoading(benchmark::State& state)
+{
+	ViewerRig& rig = Rig();
+	for (auto _ : state) {
+		LogWin* window = new LogWin(rig.Person(), BRect(40, 40, 600, 400));
+		bench::WaitFor([&] { return CountRows(window) >= kRecords / 4; }, std::chrono::seconds(60));
+		state.SetIterationTime(Close(window) / 1000);
+		// The loading thread reads on by itself; wait for it before the next round.
+		bench::WaitFor([] { return find_thread("LogViewApp: Lister") < 0; },
+					   std::chrono::seconds(60));
+	}
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenAMillionRecords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseWhileLoading)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,344 @@
+// skimbrel as a user meets it: started through be-open, the file manager's add-on and by
+// hand, on People files made by be-person and logs written by quillet from the IM server's
+// events, looked at and driven with be-inspect.
+#include <gtest/gtest.h>
+
+#include <Entry.h>
+#include <Message.h>
+#include <Node.h>
+#include <TypeConstants.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "LogFixture.h"
+#include "MessageSupport.h"
+#include "ServerLink.h"
+#include "TestSupport.h"
+
+using test::Lines;
+
+namespace {
+
+const char* const kSignature = "application/x-vnd.Quendra.skimbrel";
+const char* const kFrame = "40,40,600,400";
+
+test::RunResult
+Inspect(const std::vector<std::string>& args)
+{
+	std::vector<std::string> argv = {"be-inspect"};
+	argv.insert(argv.end(), args.begin(), args.end());
+	return test::Run(argv);
+}
+
+struct Window
+{
+	std::string id, title, frame;
+};
+
+class SkimbrelTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		std::string boot = test::MakeTempFolder("boot");
+		setenv("BE_BOOT", boot.c_str(), 1);
+		fPeople = boot + "/home/people";
+		std::filesystem::create_directories(fPeople);
+		// As the installation does: the viewer is the application for People files.
+		test::RunResult registered =
+			test::Run({"be-rescomp", "--register", test::BinPath("skimbrel")});
+		ASSERT_EQ(0, registered.status) << registered.err;
+	}
+
+	void TearDown() override
+	{
+		pid_t viewer = ViewerPid();
+		if (viewer > 0) {
+			kill(viewer, SIGTERM);
+			EXPECT_TRUE(test::WaitFor([&] { return ViewerPid() < 0; })) << "skimbrel stayed";
+		}
+		test::Stop(fLogger);
+		test::Stop(fServer);
+	}
+
+	pid_t ViewerPid()
+	{
+		for (const std::string& line : Lines(Inspect({"apps"}).out)) {
+			size_t tab = line.find('\t');
+			if (tab != std::string::npos && line.substr(tab + 1) == kSignature)
+				return atoi(line.c_str());
+		}
+		return -1;
+	}
+
+	std::vector<Window> Windows()
+	{
+		std::vector<Window> windows;
+		for (const std::string& line : Lines(Inspect({"windows"}).out)) {
+			std::vector<std::string> parts;
+			size_t start = 0, tab;
+			while ((tab = line.find('\t', start)) != std::string::npos) {
+				parts.push_back(line.substr(start, tab - start));
+				start = tab + 1;
+			}
+			parts.push_back(line.substr(start));
+			if (parts.size() >= 4 && parts[1] == kSignature)
+				windows.push_back({parts[0], parts[2], parts[3]});
+		}
+		return windows;
+	}
+
+	std::vector<Window> WindowsTitled(const std::string& prefix)
+	{
+		std::vector<Window> found;
+		for (const Window& window : Windows()) {
+			if (window.title.compare(0, prefix.size(), prefix) == 0)
+				found.push_back(window);
+		}
+		return found;
+	}
+
+	// Waits until the viewer shows exactly count log windows and no alert, or an alert.
+	bool WaitForLogWindows(size_t count)
+	{
+		return test::WaitFor([&] {
+			return WindowsTitled("Parlora - Log Viewer").size() == count &&
+				   WindowsTitled("Invalid").empty();
+		});
+	}
+
+	std::string Person(const std::string& name, test::PersonAttributes attributes)
+	{
+		attributes.name = name;
+		return test::MakePerson(name, attributes);
+	}
+
+	// A People file whose log folder holds one record.
+	std::string PersonWithLog(const std::string& name)
+	{
+		test::PersonAttributes attributes;
+		attributes.logFolder = "log-" + name;
+		test::WriteFile(test::MakeLogFolder(attributes.logFolder) + "/20260101.binlog",
+						test::Records({test::Record(4, "hello from " + name, 1767225600)}));
+		return Person(name, attributes);
+	}
+
+	void Open(const std::vector<std::string>& files)
+	{
+		std::vector<std::string> argv = {"be-open", "--app", kSignature};
+		argv.insert(argv.end(), files.begin(), files.end());
+		test::RunResult opened = test::Run(argv);
+		ASSERT_EQ(0, opened.status) << opened.err;
+	}
+
+	std::string fPeople;
+	int fServer = -1;
+	int fLogger = -1;
+};
+
+std::string
+LocalTime(time_t when, const char* format)
+{
+	char text[128];
+	struct tm local;
+	localtime_r(&when, &local);
+	strftime(text, sizeof(text), format, &local);
+	return text;
+}
+
+} // namespace
+
+// The server and quillet log a conversation; be-open on the People file opens its window,
+// whose rows are exactly the logged records, oldest first.
+TEST_F(SkimbrelTest, ShowsTheLoggedConversation)
+{
+	fServer = test::Spawn({"parlora-server"});
+	ASSERT_TRUE(test::WaitFor([] {
+		BMessenger server;
+		return IM::GetServer(&server, false) == B_OK;
+	})) << "parlora-server did not come up";
+	fLogger = test::Spawn({"quillet"});
+	std::string store = std::string(getenv("BE_BOOT")) + "/home/Logs/IM/binlog";
+	ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::is_directory(store); }))
+		<< "quillet never made its store root";
+
+	std::string ann = fPeople + "/Ann Lindqvist";
+	ASSERT_EQ(0, test::Run({"be-person", "--name", "Ann Lindqvist", "--nickname", "ann",
+							"--connections", "jabber:ann@example.org", ann})
+					 .status);
+	std::vector<std::string> contact = {"--contact", ann,	 "--protocol",
+										"jabber",	 "--id", "ann@example.org"};
+	auto post = [&](std::vector<std::string> args) {
+		args.insert(args.begin(), "parlora-post");
+		args.insert(args.begin() + 2, contact.begin(), contact.end());
+		test::RunResult posted = test::Run(args);
+		ASSERT_EQ(0, posted.status) << posted.err;
+	};
+	post({"status", "--status", "online", "--old-status", "offline"});
+	post({"message", "--text", "Are you coming tonight?"});
+	post({"sent", "--text", "Yes, at eight."});
+
+	std::vector<BMessage> records;
+	ASSERT_TRUE(test::WaitFor([&] {
+		records.clear();
+		std::error_code error;
+		for (const auto& contactFolder : std::filesystem::directory_iterator(store, error))
+			for (const auto& day : std::filesystem::directory_iterator(contactFolder, error))
+				for (const BMessage& record : test::ReadMessages(day.path()))
+					records.push_back(record);
+		return records.size() == 3;
+	})) << records.size()
+		<< " records";
+
+	ASSERT_EQ(0, test::Run({"be-open", ann}).status);
+	ASSERT_TRUE(WaitForLogWindows(1));
+	Window window = WindowsTitled("Parlora - Log Viewer")[0];
+	EXPECT_EQ("Parlora - Log Viewer: Ann Lindqvist (ann)", window.title);
+	EXPECT_EQ(kFrame, window.frame);
+
+	std::vector<std::string> expected;
+	const char* kinds[] = {"STATUS", "MSG", "MSG"};
+	const char* senders[] = {"Ann Lindqvist", "Ann Lindqvist", "You"};
+	const char* contents[] = {"online", "Are you coming tonight?", "Yes, at eight."};
+	for (int i = 0; i < 3; i++) {
+		time_t when = records[i].GetInt32("time_t", 0);
+		expected.push_back(LocalTime(when, "%a, %b %d %Y, %I:%M %p") + "\t[16x16]\t" + senders[i] +
+						   "\t" + contents[i] + "\t" + kinds[i]);
+	}
+	std::vector<std::string> rows;
+	EXPECT_TRUE(test::WaitFor([&] {
+		rows = Lines(Inspect({"rows", window.id}).out);
+		return rows.size() == 3;
+	}));
+	EXPECT_EQ(expected, rows);
+}
+
+// One message with three files: three windows at one frame; a text file among them is
+// passed over without a word, and a file given twice opens twice.
+TEST_F(SkimbrelTest, OneWindowPerContactFileAtOneFrame)
+{
+	std::string text = fPeople + "/notes.txt";
+	test::WriteFile(text, "not a contact");
+	Open({PersonWithLog("Ann"), text, PersonWithLog("Bob"), fPeople + "/Ann"});
+	ASSERT_TRUE(WaitForLogWindows(3));
+	std::vector<std::string> titles;
+	for (const Window& window : WindowsTitled("Parlora - Log Viewer")) {
+		EXPECT_EQ(kFrame, window.frame);
+		titles.push_back(window.title);
+	}
+	std::sort(titles.begin(), titles.end());
+	EXPECT_EQ((std::vector<std::string>{"Parlora - Log Viewer: Ann (ann)",
+										"Parlora - Log Viewer: Ann (ann)",
+										"Parlora - Log Viewer: Bob (ann)"}),
+			  titles);
+}
+
+// A file whose type is not exactly "application/x-person" (with its NUL) is passed over
+// silently; the contact that follows in the same message still opens.
+TEST_F(SkimbrelTest, FilesOfAnotherTypeArePassedOverSilently)
+{
+	std::vector<std::string> files;
+	const std::string kTypes[] = {std::string("application/x-perso\0", 20),
+								  std::string("application/x-person", 20),
+								  std::string("application/x-persons\0", 22)};
+	for (size_t i = 0; i < std::size(kTypes); i++) {
+		test::PersonAttributes attributes;
+		attributes.type = false;
+		attributes.logFolder = "any";
+		std::string path = Person("odd" + std::to_string(i), attributes);
+		BNode node(path.c_str());
+		ASSERT_EQ((ssize_t)kTypes[i].size(), node.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0,
+															kTypes[i].data(), kTypes[i].size()));
+		files.push_back(path);
+	}
+	test::PersonAttributes untyped;
+	untyped.type = false;
+	files.push_back(Person("untyped", untyped));
+	files.push_back(PersonWithLog("Ann"));
+	Open(files);
+	ASSERT_TRUE(WaitForLogWindows(1));
+	EXPECT_EQ("Parlora - Log Viewer: Ann (ann)", WindowsTitled("Parlora - Log Viewer")[0].title);
+}
+
+// A contact without either attribute gets the alert, which Escape dismisses, and no window.
+TEST_F(SkimbrelTest, AContactWithoutALogGetsTheAlert)
+{
+	struct Case
+	{
+		const char* name;
+		bool connections;
+		bool logFolder;
+	};
+	for (const Case& c : {Case{"NoFolder", true, false}, Case{"NoConnections", false, true}}) {
+		test::PersonAttributes attributes;
+		attributes.connections = c.connections;
+		attributes.logFolder = c.logFolder ? "log-x" : "";
+		Open({Person(c.name, attributes)});
+		std::vector<Window> alerts;
+		ASSERT_TRUE(test::WaitFor([&] { return !(alerts = WindowsTitled("Invalid")).empty(); }))
+			<< c.name;
+		std::string tree = Inspect({"tree", alerts[0].id}).out;
+		EXPECT_NE(std::string::npos, tree.find("This People file contains no Logs")) << tree;
+		EXPECT_NE(std::string::npos, tree.find("Bummer!")) << tree;
+		ASSERT_EQ(0, Inspect({"key", "Escape"}).status);
+		EXPECT_TRUE(test::WaitFor([&] { return WindowsTitled("Invalid").empty(); })) << c.name;
+		EXPECT_TRUE(WindowsTitled("Parlora - Log Viewer").empty()) << c.name;
+	}
+}
+
+// Closing the last window leaves the viewer running, and it takes further files.
+TEST_F(SkimbrelTest, KeepsRunningWithoutWindows)
+{
+	std::string ann = PersonWithLog("Ann");
+	Open({ann});
+	ASSERT_TRUE(WaitForLogWindows(1));
+	pid_t viewer = ViewerPid();
+	ASSERT_EQ(0, Inspect({"close", WindowsTitled("Parlora - Log Viewer")[0].id}).status);
+	ASSERT_TRUE(WaitForLogWindows(0));
+	EXPECT_EQ(viewer, ViewerPid());
+	Open({ann});
+	EXPECT_TRUE(WaitForLogWindows(1));
+	EXPECT_EQ(viewer, ViewerPid());
+}
+
+// The file manager's route: be-addon loads the add-on module and calls its process_refs,
+// which launches the viewer with the files, or hands them to the one running.
+TEST_F(SkimbrelTest, TheFileManagersAddOnOpensTheFiles)
+{
+	std::string addOn = std::string(BE_BIN_DIR) + "/../add-ons/Tracker/skimbrel.so";
+	std::string ann = PersonWithLog("Ann"), bob = PersonWithLog("Bob");
+	test::RunResult run = test::Run({"be-addon", addOn, ann, bob});
+	ASSERT_EQ(0, run.status) << run.err;
+	ASSERT_TRUE(WaitForLogWindows(2));
+	pid_t viewer = ViewerPid();
+
+	run = test::Run({"be-addon", addOn, ann});
+	ASSERT_EQ(0, run.status) << run.err;
+	EXPECT_TRUE(WaitForLogWindows(3));
+	EXPECT_EQ(viewer, ViewerPid());
+}
+
+// A second skimbrel started by hand hands its arguments to the running one, as the platform
+// does, and ends; the viewer ignores arguments, so no window opens.
+TEST_F(SkimbrelTest, ASecondStartByHandEndsAtOnce)
+{
+	std::string ann = PersonWithLog("Ann");
+	Open({ann});
+	ASSERT_TRUE(WaitForLogWindows(1));
+	pid_t viewer = ViewerPid();
+	test::RunResult second = test::Run({"skimbrel", ann});
+	EXPECT_EQ(0, second.status) << second.err;
+	EXPECT_EQ(viewer, ViewerPid());
+	Open({ann});
+	EXPECT_TRUE(WaitForLogWindows(2));
+}

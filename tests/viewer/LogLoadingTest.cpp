@@ -1,0 +1,271 @@
+// The loading walk: which records of a contact's log folder reach the window, and every way
+// in which a folder, a file or a record fails.
+#include <gtest/gtest.h>
+
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "IMEvents.h"
+#include "LogFixture.h"
+#include "LogLoading.h"
+#include "MessageSupport.h"
+#include "TestSupport.h"
+
+using test::Flattened;
+using test::Record;
+using test::Records;
+
+namespace {
+
+const uint32 kDone = 'done';
+
+// Stands in for the window: keeps every message it is sent, up to a closing kDone.
+class Collector : public BLooper
+{
+public:
+	Collector() : BLooper("collector") { Run(); }
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
+		if (message->what == kDone)
+			fDone = true;
+		else
+			fReceived.push_back(*message);
+	}
+
+	// What arrived until the walk's messages were all handled.
+	std::vector<BMessage> Received()
+	{
+		BMessenger(this).SendMessage(kDone);
+		EXPECT_TRUE(test::WaitFor([&] {
+			std::lock_guard<std::mutex> lock(fMutex);
+			return fDone;
+		}));
+		std::lock_guard<std::mutex> lock(fMutex);
+		return fReceived;
+	}
+
+private:
+	std::mutex fMutex;
+	bool fDone = false;
+	std::vector<BMessage> fReceived;
+};
+
+// The same code and the same fields with the same items; delivery leaves its own marks in
+// the flattened form, so that is not compared.
+bool
+SameContent(const BMessage& a, const BMessage& b)
+{
+	if (a.what != b.what || a.CountNames(B_ANY_TYPE) != b.CountNames(B_ANY_TYPE))
+		return false;
+	char* name;
+	type_code type;
+	int32 count;
+	for (int32 i = 0; a.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
+		type_code otherType;
+		int32 otherCount;
+		if (b.GetInfo(name, &otherType, &otherCount) != B_OK || otherType != type ||
+			otherCount != count)
+			return false;
+		for (int32 item = 0; item < count; item++) {
+			const void *data, *otherData;
+			ssize_t size, otherSize;
+			if (a.FindData(name, type, item, &data, &size) != B_OK ||
+				b.FindData(name, type, item, &otherData, &otherSize) != B_OK || size != otherSize ||
+				memcmp(data, otherData, size) != 0)
+				return false;
+		}
+	}
+	return true;
+}
+
+std::vector<std::string>
+Texts(const std::vector<BMessage>& records)
+{
+	std::vector<std::string> texts;
+	for (const BMessage& record : records)
+		texts.push_back(record.GetString(kIMMessageField, "?"));
+	return texts;
+}
+
+class LogLoadingTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		fCollector = new Collector();
+		fFolderName = testing::UnitTest::GetInstance()->current_test_info()->name();
+	}
+
+	void TearDown() override
+	{
+		fCollector->Lock();
+		fCollector->Quit();
+	}
+
+	// A contact whose folder is fFolderName, holding the given files in this order.
+	entry_ref Person(const std::vector<std::pair<std::string, std::string>>& files)
+	{
+		std::string folder = test::MakeLogFolder(fFolderName);
+		for (const auto& file : files)
+			test::WriteFile(folder + "/" + file.first, file.second);
+		test::PersonAttributes attributes;
+		attributes.logFolder = fFolderName;
+		return test::RefFor(test::MakePerson(fFolderName, attributes));
+	}
+
+	int32 Load(const entry_ref& person) { return LoadLog(person, BMessenger(fCollector)); }
+
+	Collector* fCollector;
+	std::string fFolderName;
+};
+
+BMessage
+Message(const char* text, int32 when = 1000)
+{
+	return Record(kIMMessageReceived, text, when);
+}
+
+} // namespace
+
+// Every record goes to the window as it was stored: its code and all its fields.
+TEST_F(LogLoadingTest, SendsEachRecordUnchanged)
+{
+	BMessage status = Record(kIMStatusChanged, "away", 300);
+	status.AddString(kIMOldStatusField, "online");
+	BMessage other('newc');
+	other.AddInt32(kIMWhatField, 4);
+	std::vector<BMessage> records = {Message("one", 100), status, other};
+	entry_ref person = Person({{"20260101.binlog", Records(records)}});
+
+	EXPECT_EQ(0, Load(person));
+	std::vector<BMessage> received = fCollector->Received();
+	ASSERT_EQ(3u, received.size());
+	for (size_t i = 0; i < records.size(); i++)
+		EXPECT_TRUE(SameContent(records[i], received[i])) << i;
+}
+
+TEST_F(LogLoadingTest, AnEmptyFolderSendsNothing)
+{
+	EXPECT_EQ(0, Load(Person({})));
+	EXPECT_TRUE(fCollector->Received().empty());
+}
+
+// Three whole records and a cut fourth give three; the next file still loads, and a file
+// named against the store's naming is read like the others.
+TEST_F(LogLoadingTest, ACutRecordEndsOnlyItsFile)
+{
+	std::string cut = Flattened(Message("four"));
+	cut.resize(cut.size() - 5);
+	entry_ref person =
+		Person({{"a", Records({Message("one"), Message("two"), Message("three")}) + cut}});
+	test::WriteFile(test::MakeLogFolder(fFolderName) + "/not a day file",
+					Records({Message("five")}));
+
+	EXPECT_EQ(0, Load(person));
+	std::vector<std::string> texts = Texts(fCollector->Received());
+	std::sort(texts.begin(), texts.end());
+	EXPECT_EQ((std::vector<std::string>{"five", "one", "three", "two"}), texts);
+}
+
+// A damaged record hides the rest of its own file only.
+TEST_F(LogLoadingTest, ADamagedRecordHidesTheRestOfItsFile)
+{
+	std::string damaged = Flattened(Message("two"));
+	damaged[0] = 'X';
+	entry_ref person =
+		Person({{"first", Flattened(Message("one")) + damaged + Flattened(Message("three"))}});
+	test::WriteFile(test::MakeLogFolder(fFolderName) + "/second", Records({Message("four")}));
+
+	EXPECT_EQ(0, Load(person));
+	std::vector<std::string> texts = Texts(fCollector->Received());
+	std::sort(texts.begin(), texts.end());
+	EXPECT_EQ((std::vector<std::string>{"four", "one"}), texts);
+}
+
+// A record that claims far more bytes than its file holds ends the file; later files load.
+TEST_F(LogLoadingTest, ALengthBeyondTheFileEndsTheFileAtOnce)
+{
+	std::string huge = Flattened(Message("two"));
+	uint32 claimed = 200u * 1024 * 1024;
+	memcpy(&huge[8], &claimed, 4); // the R5 header's flattened size, little-endian
+	entry_ref person = Person({{"first", Flattened(Message("one")) + huge}});
+	test::WriteFile(test::MakeLogFolder(fFolderName) + "/second", Records({Message("three")}));
+
+	EXPECT_EQ(0, Load(person));
+	std::vector<std::string> texts = Texts(fCollector->Received());
+	std::sort(texts.begin(), texts.end());
+	EXPECT_EQ((std::vector<std::string>{"one", "three"}), texts);
+}
+
+// Entries that are no readable file are passed over: a sub-folder, a link to nothing.
+TEST_F(LogLoadingTest, FoldersAndUnreadableEntriesArePassedOver)
+{
+	entry_ref person = Person({{"day", Records({Message("one")})}});
+	std::string folder = test::MakeLogFolder(fFolderName);
+	ASSERT_EQ(0, mkdir((folder + "/sub").c_str(), 0755));
+	test::WriteFile(folder + "/sub/inner", Records({Message("inner")}));
+	ASSERT_EQ(0, symlink("/nonexistent/file", (folder + "/dangling").c_str()));
+
+	EXPECT_EQ(0, Load(person));
+	EXPECT_EQ((std::vector<std::string>{"one"}), Texts(fCollector->Received()));
+}
+
+// The folder attribute names the same folder with or without a terminating NUL; a value
+// that leads out of the store, or names no folder, loads nothing.
+TEST_F(LogLoadingTest, TheFolderAttributeDecidesWhatLoads)
+{
+	test::MakeLogFolder("named");
+	test::WriteFile(test::MakeLogFolder("named") + "/day", Records({Message("one")}));
+	test::WriteFile(test::MakeLogFolder("outside") + "/day", Records({Message("escaped")}));
+	struct Case
+	{
+		std::string stored;
+		int32 result;
+		size_t records;
+	};
+	const Case kCases[] = {
+		{"named", 0, 1},
+		{std::string("named\0", 6), 0, 1},
+		{std::string("named\0junk", 10), 0, 1},
+		{"../binlog/outside", -1, 0},
+		{"..", -1, 0},
+		{".", -1, 0},
+		{"missing", -1, 0},
+		{"", -1, 0},
+	};
+	int index = 0;
+	for (const Case& c : kCases) {
+		test::PersonAttributes attributes;
+		attributes.logFolder = c.stored;
+		std::string file = "attribute-" + std::to_string(index++);
+		entry_ref person = test::RefFor(test::MakePerson(file, attributes));
+		Collector* collector = new Collector();
+		EXPECT_EQ(c.result, LoadLog(person, BMessenger(collector))) << file;
+		EXPECT_EQ(c.records, collector->Received().size()) << file;
+		collector->Lock();
+		collector->Quit();
+	}
+}
+
+// Once the window is gone each send fails at once; the walk still ends.
+TEST_F(LogLoadingTest, AGoneWindowDoesNotStopTheWalk)
+{
+	entry_ref person = Person({{"day", Records({Message("one"), Message("two")})}});
+	Collector* gone = new Collector();
+	BMessenger target(gone);
+	gone->Lock();
+	gone->Quit();
+	EXPECT_EQ(0, LoadLog(person, target));
+}

@@ -1,0 +1,281 @@
+// The log window in this process: its frame, title, view tree and columns, the rows it makes
+// of the records its loading thread reads, the protocol icons, and closing it mid-load.
+#include <gtest/gtest.h>
+
+#include <Bitmap.h>
+#include <ColumnListView.h>
+#include <ColumnTypes.h>
+#include <File.h>
+#include <Font.h>
+#include <Messenger.h>
+#include <OS.h>
+
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "IMEvents.h"
+#include "LogFixture.h"
+#include "LogWin.h"
+#include "MessageSupport.h"
+#include "ProtocolAddOns.h"
+#include "TestSupport.h"
+#include "WindowSupport.h"
+
+using test::Record;
+using test::Records;
+
+namespace {
+
+testing::Environment* const sApp = testing::AddGlobalTestEnvironment(
+	new test::AppEnvironment("application/x-vnd.Quendra.skimbrel"));
+
+struct Cells
+{
+	time_t when;
+	const BBitmap* icon;
+	std::vector<std::string> texts; // Sender, Contents, Type; "-" for a cell not set
+};
+
+class LogWinTest : public testing::Test
+{
+protected:
+	void SetUp() override { fName = testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+	void TearDown() override
+	{
+		if (fMessenger.SendMessage(B_QUIT_REQUESTED) == B_OK) {
+			EXPECT_TRUE(test::WaitFor([&] { return !fMessenger.IsValid(); }));
+		}
+	}
+
+	// A window on a contact whose one day file holds the records.
+	void Open(const std::vector<BMessage>& records, test::PersonAttributes attributes = {})
+	{
+		attributes.logFolder = fName;
+		test::WriteFile(test::MakeLogFolder(fName) + "/day", Records(records));
+		entry_ref ref = test::RefFor(test::MakePerson(fName, attributes));
+		fWindow = new LogWin(ref, BRect(40, 40, 600, 400));
+		fMessenger = BMessenger(fWindow);
+	}
+
+	BColumnListView* List() { return dynamic_cast<BColumnListView*>(fWindow->FindView("Listing")); }
+
+	int32 CountRows()
+	{
+		if (!fWindow->Lock())
+			return -1;
+		int32 count = List()->CountRows();
+		fWindow->Unlock();
+		return count;
+	}
+
+	// The rows in list order, once there are count of them.
+	std::vector<Cells> Rows(int32 count)
+	{
+		EXPECT_TRUE(test::WaitFor([&] { return CountRows() >= count; })) << CountRows();
+		std::vector<Cells> rows;
+		if (!fWindow->Lock())
+			return rows;
+		BColumnListView* list = List();
+		for (int32 i = 0; i < list->CountRows(); i++) {
+			BRow* row = list->RowAt(i);
+			Cells cells;
+			cells.when = static_cast<BDateField*>(row->GetField(0))->UnixTime();
+			cells.icon = static_cast<BBitmapField*>(row->GetField(1))->Bitmap();
+			for (int32 field = 2; field < 5; field++) {
+				BStringField* text = static_cast<BStringField*>(row->GetField(field));
+				cells.texts.push_back(text != NULL ? text->String() : "-");
+			}
+			rows.push_back(cells);
+		}
+		fWindow->Unlock();
+		return rows;
+	}
+
+	std::string fName;
+	LogWin* fWindow = NULL;
+	BMessenger fMessenger;
+};
+
+std::string
+LocalTime(time_t when, const char* format)
+{
+	char text[128];
+	struct tm local;
+	localtime_r(&when, &local);
+	strftime(text, sizeof(text), format, &local);
+	return text;
+}
+
+} // namespace
+
+TEST_F(LogWinTest, FrameTitleAndViews)
+{
+	Open({});
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(BRect(40, 40, 600, 400), fWindow->Frame());
+	EXPECT_STREQ("Parlora - Log Viewer: Ann (ann)", fWindow->Title());
+	BView* main = fWindow->FindView("MainView");
+	ASSERT_NE(nullptr, main);
+	EXPECT_EQ(fWindow->Bounds(), main->Frame());
+	EXPECT_EQ(B_FOLLOW_ALL_SIDES, main->ResizingMode());
+	BColumnListView* list = List();
+	ASSERT_NE(nullptr, list);
+	EXPECT_EQ(main, list->Parent());
+	BRect inset = fWindow->Bounds().InsetByCopy(10, 10);
+	EXPECT_EQ(inset, list->Frame());
+
+	auto width = [](const char* text) { return be_plain_font->StringWidth(text); };
+	struct Column
+	{
+		const char* title;
+		float width, minWidth, maxWidth;
+		alignment align;
+	};
+	const Column kColumns[] = {
+		{"Date", width("Xxx, Xxx 00 0000, 00:00 AM") + 10, width("00/00/00") + 10,
+		 width("Xxxxxxx, Xxxxxxxx XX XXXX, XX:XX:XX XX") + 10, B_ALIGN_RIGHT},
+		{"Protocol", width("Protocol") + 20, 16, width("Protocol") + 30, B_ALIGN_CENTER},
+		{"Sender", width("Sender") + 20, width("Sender") + 20, 150, B_ALIGN_LEFT},
+		{"Contents", width("Contents") + 120, width("Contents") + 20, 300, B_ALIGN_LEFT},
+		{"Type", width("STATUS") + 20, width("STATUS") + 20, 100, B_ALIGN_LEFT},
+	};
+	ASSERT_EQ(5, list->CountColumns());
+	for (int32 i = 0; i < 5; i++) {
+		BColumn* column = list->ColumnAt(i);
+		BString title;
+		column->GetColumnName(&title);
+		EXPECT_STREQ(kColumns[i].title, title.String());
+		EXPECT_EQ(i, column->LogicalFieldNum());
+		EXPECT_FLOAT_EQ(kColumns[i].width, column->Width()) << title.String();
+		EXPECT_FLOAT_EQ(kColumns[i].minWidth, column->MinWidth()) << title.String();
+		EXPECT_FLOAT_EQ(kColumns[i].maxWidth, column->MaxWidth()) << title.String();
+		EXPECT_EQ(kColumns[i].align, column->Alignment()) << title.String();
+	}
+	ASSERT_EQ(1, list->CountSortColumns());
+	EXPECT_EQ(list->ColumnAt(0), list->SortColumnAt(0));
+	EXPECT_TRUE(list->ColumnAt(0)->SortAscending());
+	fWindow->Unlock();
+}
+
+// The table of kinds, with its defaults; records of another code make no row, and every
+// row stands by date, one without "time_t" first.
+TEST_F(LogWinTest, RecordsBecomeRowsOldestFirst)
+{
+	BMessage notEvent('newc');
+	notEvent.AddInt32(kIMWhatField, kIMMessageReceived);
+	notEvent.AddString(kIMMessageField, "not shown");
+	notEvent.AddInt32(kIMTimeField, 50);
+	BMessage sentWithoutText = Record(kIMMessageSent, "", 600);
+	sentWithoutText.RemoveName(kIMMessageField);
+	BMessage statusWithoutStatus = Record(kIMStatusChanged, "", 700);
+	statusWithoutStatus.RemoveName(kIMStatusField);
+	BMessage undated = Record(kIMMessageReceived, "undated", 0);
+	undated.RemoveName(kIMTimeField);
+	BMessage noKind = Record(kIMMessageReceived, "no kind", 800);
+	noKind.RemoveName(kIMWhatField);
+
+	Open({notEvent, Record(kIMStatusChanged, "away", 500), Record(kIMMessageSent, "hello", 100),
+		  Record(7, "seven", 400), sentWithoutText, Record(kIMMessageReceived, "hi", 200),
+		  statusWithoutStatus, undated, noKind});
+	std::vector<Cells> rows = Rows(8);
+	ASSERT_EQ(8u, rows.size());
+	struct Expected
+	{
+		time_t when;
+		std::vector<std::string> texts;
+	};
+	const Expected kExpected[] = {
+		{0, {"Ann", "undated", "MSG"}},		 {100, {"You", "hello", "MSG"}},
+		{200, {"Ann", "hi", "MSG"}},		 {400, {"-", "-", "-"}},
+		{500, {"Ann", "away", "STATUS"}},	 {600, {"You", "Error", "MSG"}},
+		{700, {"Ann", "Unknown", "STATUS"}}, {800, {"-", "-", "-"}},
+	};
+	for (size_t i = 0; i < rows.size(); i++) {
+		EXPECT_EQ(kExpected[i].when, rows[i].when) << i;
+		EXPECT_EQ(kExpected[i].texts, rows[i].texts) << i;
+	}
+}
+
+TEST_F(LogWinTest, AnUnreadableNameAndNicknameHaveFallbacks)
+{
+	test::PersonAttributes attributes;
+	attributes.name = "";
+	attributes.nickname = "";
+	Open({Record(kIMMessageReceived, "hi", 100), Record(kIMStatusChanged, "away", 200),
+		  Record(kIMMessageSent, "yes", 300)},
+		 attributes);
+	EXPECT_STREQ("Parlora - Log Viewer: Unknown Name (Unknown Nick)", fWindow->Title());
+	std::vector<Cells> rows = Rows(3);
+	ASSERT_EQ(3u, rows.size());
+	EXPECT_EQ("Unknown Name", rows[0].texts[0]);
+	EXPECT_EQ("Unknown Name", rows[1].texts[0]);
+	EXPECT_EQ("You", rows[2].texts[0]);
+}
+
+// Icons come from the protocol add-ons by their exact file name, one bitmap per add-on
+// shared by its rows; an add-on without an icon, or no add-on, leaves the cell empty.
+TEST_F(LogWinTest, ProtocolIconsByTheAddOnsExactName)
+{
+	ASSERT_EQ(B_OK, IM::InstallProtocolAddOns());
+	test::WriteFile(test::BootFolder() + "/home/config/add-ons/parlora/protocols/plain", "");
+	BMessage noProtocol = Record(kIMMessageReceived, "none", 600);
+	noProtocol.RemoveName(kIMProtocolField);
+	Open({Record(kIMMessageReceived, "a", 100, "jabber"),
+		  Record(kIMMessageReceived, "b", 200, "aim"),
+		  Record(kIMMessageReceived, "c", 300, "jabber"),
+		  Record(kIMMessageReceived, "d", 400, "Jabber"),
+		  Record(kIMMessageReceived, "e", 500, "plain"), noProtocol,
+		  Record(kIMMessageReceived, "g", 700, "nosuch")});
+	std::vector<Cells> rows = Rows(7);
+	ASSERT_EQ(7u, rows.size());
+	ASSERT_NE(nullptr, rows[0].icon);
+	EXPECT_EQ(BRect(0, 0, 15, 15), rows[0].icon->Bounds());
+	EXPECT_EQ(B_CMAP8, rows[0].icon->ColorSpace());
+	ASSERT_NE(nullptr, rows[1].icon);
+	EXPECT_NE(rows[0].icon, rows[1].icon);
+	EXPECT_EQ(rows[0].icon, rows[2].icon);
+	for (size_t i = 3; i < rows.size(); i++)
+		EXPECT_EQ(nullptr, rows[i].icon) << rows[i].texts[1];
+}
+
+// The Date column shows the longest format that fits: at its own width the third one, and
+// narrowed, each shorter one in turn down to "%m/%d/%y".
+TEST_F(LogWinTest, TheDateColumnNarrowsItsFormat)
+{
+	const time_t kWhen = 1767225600 + 13 * 3600 + 5 * 60; // 2026-01-01 (UTC), past noon
+	Open({Record(kIMMessageReceived, "hi", kWhen)});
+	Rows(1);
+	ASSERT_TRUE(fWindow->Lock());
+	BColumnListView* list = List();
+	BColumn* date = list->ColumnAt(0);
+	BField* field = list->RowAt(0)->GetField(0);
+	BString text;
+	ASSERT_TRUE(date->GetFieldText(field, *be_plain_font, &text));
+	EXPECT_EQ(LocalTime(kWhen, "%a, %b %d %Y, %I:%M %p"), text.String());
+	for (const char* format : {"%b %d %Y, %I:%M %p", "%m/%d/%y, %I:%M %p", "%m/%d/%y"}) {
+		std::string expected = LocalTime(kWhen, format);
+		date->SetWidth(be_plain_font->StringWidth(expected.c_str()) + 20);
+		ASSERT_TRUE(date->GetFieldText(field, *be_plain_font, &text));
+		EXPECT_EQ(expected, text.String()) << format;
+	}
+	fWindow->Unlock();
+}
+
+// Closing the window while a long log loads ends the window at once; the thread reads on
+// by itself and ends.
+TEST_F(LogWinTest, ClosingWhileLoadingEndsTheWindow)
+{
+	std::vector<BMessage> records;
+	for (int32 i = 0; i < 50000; i++)
+		records.push_back(Record(kIMMessageReceived, "text " + std::to_string(i), 1000000 - i));
+	Open(records);
+	ASSERT_TRUE(test::WaitFor([&] { return CountRows() > 0; }));
+	ASSERT_EQ(B_OK, fMessenger.SendMessage(B_QUIT_REQUESTED));
+	EXPECT_TRUE(test::WaitFor([&] { return !fMessenger.IsValid(); })) << "the window stayed";
+	EXPECT_TRUE(test::WaitFor([] { return find_thread("LogViewApp: Lister") < 0; }))
+		<< "the loading thread never ended";
+	EXPECT_TRUE(be_app_messenger.IsValid());
+}

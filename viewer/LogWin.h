@@ -1,0 +1,53 @@
+// A log window: the whole logged history of one contact in a five-column list, sorted by
+// date, filled by the window's loading thread while the window is already on screen.
+#ifndef LOG_WIN_H
+#define LOG_WIN_H
+
+#include <Entry.h>
+#include <String.h>
+#include <Window.h>
+
+#include <map>
+
+#include "IMClient.h"
+
+class BBitmap;
+class BBitmapColumn;
+class BColumnListView;
+class BDateColumn;
+class BStringColumn;
+class BView;
+
+class LogWin : public BWindow
+{
+public:
+	LogWin(entry_ref ref, BRect frame);
+	virtual ~LogWin();
+
+	// Turns a logged record ('IMme') into a row.
+	virtual void MessageReceived(BMessage* message);
+	virtual bool QuitRequested();
+
+	// The loading thread; data is a LogLoadRequest, which the thread deletes.
+	static int32 GenerateContents(void* data);
+
+private:
+	void _AddColumns();
+	void _ReadProtocolIcons();
+
+	entry_ref fEntryRef;
+	BView* fMainView;
+	BColumnListView* fListView;
+	BDateColumn* fDateColumn;
+	BBitmapColumn* fProtocolColumn;
+	BStringColumn* fSenderColumn;
+	BStringColumn* fContentsColumn;
+	BStringColumn* fTypeColumn;
+	std::map<BString, BBitmap*> fIcons;
+	thread_id fThread;
+	IM::Contact fContact;
+	BString fNickname;
+	BString fName;
+};
+
+#endif // LOG_WIN_H
