@@ -134,9 +134,7 @@ LogWin::_ReadProtocolIcons()
 			continue;
 		BString file(path.Path());
 		file << "/" << name;
-		BBitmap*& icon = fIcons[BString(name)];
-		delete icon;
-		icon = ReadNodeIcon(file.String(), kSmallIcon, true);
+		fIcons[BString(name)] = ReadNodeIcon(file.String(), kSmallIcon, true);
 	}
 }
 

@@ -146,16 +146,6 @@ protected:
 	int fLogger = -1;
 };
 
-std::string
-LocalTime(time_t when, const char* format)
-{
-	char text[128];
-	struct tm local;
-	localtime_r(&when, &local);
-	strftime(text, sizeof(text), format, &local);
-	return text;
-}
-
 } // namespace
 
 // The server and quillet log a conversation; be-open on the People file opens its window,
@@ -212,8 +202,8 @@ TEST_F(SkimbrelTest, ShowsTheLoggedConversation)
 	const char* contents[] = {"online", "Are you coming tonight?", "Yes, at eight."};
 	for (int i = 0; i < 3; i++) {
 		time_t when = records[i].GetInt32("time_t", 0);
-		expected.push_back(LocalTime(when, "%a, %b %d %Y, %I:%M %p") + "\t[16x16]\t" + senders[i] +
-						   "\t" + contents[i] + "\t" + kinds[i]);
+		expected.push_back(test::LocalTime(when, "%a, %b %d %Y, %I:%M %p") + "\t[16x16]\t" +
+						   senders[i] + "\t" + contents[i] + "\t" + kinds[i]);
 	}
 	std::vector<std::string> rows;
 	EXPECT_TRUE(test::WaitFor([&] {

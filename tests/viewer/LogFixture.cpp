@@ -87,4 +87,13 @@ Records(const std::vector<BMessage>& records)
 	return bytes;
 }
 
+std::string
+LocalTime(time_t when, const char* format)
+{
+	char text[128];
+	struct tm local;
+	localtime_r(&when, &local);
+	strftime(text, sizeof(text), format, &local);
+	return text;
+}
 } // namespace test

@@ -6,6 +6,8 @@
 #include <Entry.h>
 #include <Message.h>
 
+#include <time.h>
+
 #include <string>
 #include <vector>
 
@@ -35,6 +37,9 @@ BMessage Record(int32 kind, const std::string& text, int32 when,
 
 // The records' flattened bytes back to back.
 std::string Records(const std::vector<BMessage>& records);
+
+// The local time in the strftime format, as a Date cell shows it.
+std::string LocalTime(time_t when, const char* format);
 
 } // namespace test
 

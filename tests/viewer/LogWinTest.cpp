@@ -99,16 +99,6 @@ protected:
 	BMessenger fMessenger;
 };
 
-std::string
-LocalTime(time_t when, const char* format)
-{
-	char text[128];
-	struct tm local;
-	localtime_r(&when, &local);
-	strftime(text, sizeof(text), format, &local);
-	return text;
-}
-
 } // namespace
 
 TEST_F(LogWinTest, FrameTitleAndViews)
@@ -254,9 +244,9 @@ TEST_F(LogWinTest, TheDateColumnNarrowsItsFormat)
 	BField* field = list->RowAt(0)->GetField(0);
 	BString text;
 	ASSERT_TRUE(date->GetFieldText(field, *be_plain_font, &text));
-	EXPECT_EQ(LocalTime(kWhen, "%a, %b %d %Y, %I:%M %p"), text.String());
+	EXPECT_EQ(test::LocalTime(kWhen, "%a, %b %d %Y, %I:%M %p"), text.String());
 	for (const char* format : {"%b %d %Y, %I:%M %p", "%m/%d/%y, %I:%M %p", "%m/%d/%y"}) {
-		std::string expected = LocalTime(kWhen, format);
+		std::string expected = test::LocalTime(kWhen, format);
 		date->SetWidth(be_plain_font->StringWidth(expected.c_str()) + 20);
 		ASSERT_TRUE(date->GetFieldText(field, *be_plain_font, &text));
 		EXPECT_EQ(expected, text.String()) << format;
