@@ -40,6 +40,20 @@ Inspect(const std::vector<std::string>& args)
 	return test::Run(argv);
 }
 
+// The tab-separated fields of a line of be-inspect.
+std::vector<std::string>
+Fields(const std::string& line)
+{
+	std::vector<std::string> fields;
+	size_t start = 0, tab;
+	while ((tab = line.find('\t', start)) != std::string::npos) {
+		fields.push_back(line.substr(start, tab - start));
+		start = tab + 1;
+	}
+	fields.push_back(line.substr(start));
+	return fields;
+}
+
 struct Window
 {
 	std::string id, title, frame;
@@ -74,9 +88,9 @@ protected:
 	pid_t ViewerPid()
 	{
 		for (const std::string& line : Lines(Inspect({"apps"}).out)) {
-			size_t tab = line.find('\t');
-			if (tab != std::string::npos && line.substr(tab + 1) == kSignature)
-				return atoi(line.c_str());
+			std::vector<std::string> fields = Fields(line);
+			if (fields.size() == 2 && fields[1] == kSignature)
+				return atoi(fields[0].c_str());
 		}
 		return -1;
 	}
@@ -85,13 +99,7 @@ protected:
 	{
 		std::vector<Window> windows;
 		for (const std::string& line : Lines(Inspect({"windows"}).out)) {
-			std::vector<std::string> parts;
-			size_t start = 0, tab;
-			while ((tab = line.find('\t', start)) != std::string::npos) {
-				parts.push_back(line.substr(start, tab - start));
-				start = tab + 1;
-			}
-			parts.push_back(line.substr(start));
+			std::vector<std::string> parts = Fields(line);
 			if (parts.size() >= 4 && parts[1] == kSignature)
 				windows.push_back({parts[0], parts[2], parts[3]});
 		}
@@ -196,21 +204,31 @@ TEST_F(SkimbrelTest, ShowsTheLoggedConversation)
 	EXPECT_EQ("Parlora - Log Viewer: Ann Lindqvist (ann)", window.title);
 	EXPECT_EQ(kFrame, window.frame);
 
-	std::vector<std::string> expected;
-	const char* kinds[] = {"STATUS", "MSG", "MSG"};
-	const char* senders[] = {"Ann Lindqvist", "Ann Lindqvist", "You"};
-	const char* contents[] = {"online", "Are you coming tonight?", "Yes, at eight."};
-	for (int i = 0; i < 3; i++) {
-		time_t when = records[i].GetInt32("time_t", 0);
-		expected.push_back(test::LocalTime(when, "%a, %b %d %Y, %I:%M %p") + "\t[16x16]\t" +
-						   senders[i] + "\t" + contents[i] + "\t" + kinds[i]);
-	}
+	// A Date cell shows the longest of its formats that fits the column.
+	const char* const kDateFormats[] = {"%A, %B %d %Y, %I:%M:%S %p", "%a, %b %d %Y, %I:%M:%S %p",
+										"%a, %b %d %Y, %I:%M %p",	 "%b %d %Y, %I:%M %p",
+										"%m/%d/%y, %I:%M %p",		 "%m/%d/%y"};
+	const std::vector<std::string> kCells[] = {
+		{"[16x16]", "Ann Lindqvist", "online", "STATUS"},
+		{"[16x16]", "Ann Lindqvist", "Are you coming tonight?", "MSG"},
+		{"[16x16]", "You", "Yes, at eight.", "MSG"},
+	};
 	std::vector<std::string> rows;
 	EXPECT_TRUE(test::WaitFor([&] {
 		rows = Lines(Inspect({"rows", window.id}).out);
 		return rows.size() == 3;
-	}));
-	EXPECT_EQ(expected, rows);
+	})) << rows.size()
+		<< " rows";
+	for (size_t i = 0; i < rows.size() && i < 3; i++) {
+		std::vector<std::string> cells = Fields(rows[i]);
+		ASSERT_EQ(5u, cells.size()) << rows[i];
+		time_t when = records[i].GetInt32("time_t", 0);
+		bool dated = false;
+		for (const char* format : kDateFormats)
+			dated = dated || cells[0] == test::LocalTime(when, format);
+		EXPECT_TRUE(dated) << cells[0];
+		EXPECT_EQ(kCells[i], std::vector<std::string>(cells.begin() + 1, cells.end()));
+	}
 }
 
 // One message with three files: three windows at one frame; a text file among them is
