@@ -14,28 +14,26 @@
 #include <string>
 #include <vector>
 
-#include "ToolUsage.h"
+#include "tools/CommandLine.h"
 
-static const BPrivate::ToolUsage kUsage = {
-	"be-addon",
+static const char* kUsage =
 	"usage: be-addon ADDON FILE...\n"
 	"Loads the file manager add-on ADDON (a module exporting process_refs) and calls\n"
 	"process_refs with the files' folder as dir_ref and the files under \"refs\", as the\n"
 	"file manager does for the files selected in a folder window. The files must all be\n"
-	"in one folder.\n",
-};
+	"in one folder.\n";
 
 typedef void (*process_refs_func)(entry_ref dirRef, BMessage* message, void* reserved);
 
 int
 main(int argc, char** argv)
 {
-	std::vector<const char*> operands;
-	int result = kUsage.ReadOperands(argc, argv, NULL, NULL, operands);
-	if (result >= 0)
-		return result;
+	BPrivate::CommandLine line("be-addon", kUsage);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
+	const std::vector<const char*>& operands = line.Operands();
 	if (operands.size() < 2)
-		return kUsage.Error("needs an add-on and at least one file");
+		return line.Error("needs an add-on and at least one file");
 
 	BMessage message;
 	entry_ref folderRef;
@@ -59,7 +57,7 @@ main(int argc, char** argv)
 			folder = parentPath.Path();
 			parent.GetRef(&folderRef);
 		} else if (folder != parentPath.Path()) {
-			return kUsage.Error(std::string("the files are not all in ") + folder);
+			return line.Error(std::string("the files are not all in ") + folder);
 		}
 		message.AddRef("refs", &ref);
 	}

@@ -170,9 +170,9 @@ TEST_F(SkimbrelTest, ShowsTheLoggedConversation)
 	ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::is_directory(store); }))
 		<< "quillet never made its store root";
 
-	std::string ann = fPeople + "/Ann Lindqvist";
-	ASSERT_EQ(0, test::Run({"be-person", "--name", "Ann Lindqvist", "--nickname", "ann",
-							"--connections", "jabber:ann@example.org", ann})
+	std::string ann = fPeople + "/Ann";
+	ASSERT_EQ(0, test::Run({"be-person", "--name", "Ann", "--nickname", "ann", "--connections",
+							"jabber:ann@example.org", ann})
 					 .status);
 	std::vector<std::string> contact = {"--contact", ann,	 "--protocol",
 										"jabber",	 "--id", "ann@example.org"};
@@ -201,7 +201,7 @@ TEST_F(SkimbrelTest, ShowsTheLoggedConversation)
 	ASSERT_EQ(0, test::Run({"be-open", ann}).status);
 	ASSERT_TRUE(WaitForLogWindows(1));
 	Window window = WindowsTitled("Parlora - Log Viewer")[0];
-	EXPECT_EQ("Parlora - Log Viewer: Ann Lindqvist (ann)", window.title);
+	EXPECT_EQ("Parlora - Log Viewer: Ann (ann)", window.title);
 	EXPECT_EQ(kFrame, window.frame);
 
 	// A Date cell shows the longest of its formats that fits the column.
@@ -209,13 +209,13 @@ TEST_F(SkimbrelTest, ShowsTheLoggedConversation)
 										"%a, %b %d %Y, %I:%M %p",	 "%b %d %Y, %I:%M %p",
 										"%m/%d/%y, %I:%M %p",		 "%m/%d/%y"};
 	const std::vector<std::string> kCells[] = {
-		{"[16x16]", "Ann Lindqvist", "online", "STATUS"},
-		{"[16x16]", "Ann Lindqvist", "Are you coming tonight?", "MSG"},
+		{"[16x16]", "Ann", "online", "STATUS"},
+		{"[16x16]", "Ann", "Are you coming tonight?", "MSG"},
 		{"[16x16]", "You", "Yes, at eight.", "MSG"},
 	};
 	std::vector<std::string> rows;
 	EXPECT_TRUE(test::WaitFor([&] {
-		rows = Lines(Inspect({"rows", window.id}).out);
+		rows = Lines(Inspect({"rows", window.id, "Listing"}).out);
 		return rows.size() == 3;
 	})) << rows.size()
 		<< " rows";
