@@ -8,6 +8,13 @@
 
 #include <thread>
 
+#include "tools/CommandLine.h"
+
+static const char* kUsage =
+	"usage: parlora-server\n"
+	"The IM server: it posts every IM event to the clients that listen, keeps the clients'\n"
+	"settings, and at its start launches each client whose \"auto_start\" setting is on.\n";
+
 static int sSignalPipe[2] = {-1, -1};
 
 static void
@@ -39,8 +46,12 @@ QuitOnSignals()
 }
 
 int
-main()
+main(int argc, char** argv)
 {
+	// Arguments a launch hands over are the application's; only options are read here.
+	BPrivate::CommandLine line("parlora-server", kUsage);
+	if (int status = line.Parse(argc, argv); status >= 0)
+		return status;
 	ParloraServer server;
 	QuitOnSignals();
 	server.Run();

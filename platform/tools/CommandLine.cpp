@@ -65,12 +65,11 @@ CommandLine::_Find(const std::string& name) const
 int
 CommandLine::Parse(int argc, char** argv)
 {
-	bool help = false;
-	std::string error;
-	if (!_Read(argc - 1, argv + 1, true, help, error))
+	std::string answer, error;
+	if (!_Read(argc - 1, argv + 1, true, answer, error))
 		return Error(error);
-	if (help) {
-		fputs(fUsage, stdout);
+	if (!answer.empty()) {
+		fputs(answer.c_str(), stdout);
 		return 0;
 	}
 	return -1;
@@ -79,12 +78,12 @@ CommandLine::Parse(int argc, char** argv)
 bool
 CommandLine::Read(int count, const char* const* arguments, std::string& error)
 {
-	bool help = false;
-	return _Read(count, arguments, false, help, error);
+	std::string answer;
+	return _Read(count, arguments, false, answer, error);
 }
 
 bool
-CommandLine::_Read(int count, const char* const* arguments, bool helpOptions, bool& help,
+CommandLine::_Read(int count, const char* const* arguments, bool helpOptions, std::string& answer,
 				   std::string& error)
 {
 	fOperands.clear();
@@ -98,7 +97,11 @@ CommandLine::_Read(int count, const char* const* arguments, bool helpOptions, bo
 		if (argument[0] != '-' || argument[1] == '\0')
 			break;
 		if (helpOptions && (strcmp(argument, "-h") == 0 || strcmp(argument, "--help") == 0)) {
-			help = true;
+			answer = fUsage;
+			return true;
+		}
+		if (helpOptions && strcmp(argument, "--version") == 0) {
+			answer = std::string(fTool) + " (Parlora desktop tools) " + BE_PROJECT_VERSION + "\n";
 			return true;
 		}
 		std::string name = argument;

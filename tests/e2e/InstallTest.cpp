@@ -159,6 +159,15 @@ TEST_F(InstallTest, DesktopEntriesAreValidAndNameInstalledPrograms)
 
 TEST_F(InstallTest, ToolsRunFromThePrefix)
 {
+	for (const char* tool : {"addattr", "catattr", "listattr", "rmattr", "be-person", "be-mime",
+							 "be-msg", "be-inspect", "be-rescomp", "be-open", "parlora-post",
+							 "parlora-settings", "parlora-server"}) {
+		test::RunResult version = test::Run({Installed(std::string("bin/") + tool), "--version"});
+		EXPECT_EQ(version.status, 0) << tool << ": " << version.err;
+		EXPECT_EQ(version.out,
+				  std::string(tool) + " (Parlora desktop tools) " BE_PROJECT_VERSION "\n");
+	}
+
 	UseFreshBootFolder();
 	std::string person = fBoot + "/Ada";
 	test::RunResult made =

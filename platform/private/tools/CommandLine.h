@@ -3,7 +3,8 @@
 //   "-x" or "--name"; a value option given twice is a mistake;
 // - the options come first: the first operand ends them, and so does "--", so that an
 //   operand may start with a dash ("-" for standard input, a negative number);
-// - -h and --help print the usage to standard output and end the tool with status 0;
+// - -h and --help print the usage to standard output and end the tool with status 0, and so
+//   does --version with the tool's name and the project's version;
 // - a mistake prints "TOOL: WHAT" and the usage to standard error and ends the tool with
 //   the usage status (2 unless the tool says otherwise).
 // A tool with commands reads its own options, then the command's with a second line.
@@ -32,10 +33,10 @@ public:
 	void AddOption(const char* names, bool takesValue, Handler handler);
 
 	// Reads the arguments after argv[0]: -1 to go on with Operands(), else the status to end
-	// the tool with (the usage or the mistake printed).
+	// the tool with (the usage, the version or the mistake printed).
 	int Parse(int argc, char** argv);
 	// Reads all `count` arguments (a command's, after the command) without printing: false,
-	// with `error` set, on a mistake. -h and --help are not special here.
+	// with `error` set, on a mistake. -h, --help and --version are not special here.
 	bool Read(int count, const char* const* arguments, std::string& error);
 	const std::vector<const char*>& Operands() const { return fOperands; }
 
@@ -54,7 +55,8 @@ private:
 	};
 
 	const Option* _Find(const std::string& name) const;
-	bool _Read(int count, const char* const* arguments, bool helpOptions, bool& help,
+	// `answer` is what -h, --help or --version (with helpOptions) asks to print.
+	bool _Read(int count, const char* const* arguments, bool helpOptions, std::string& answer,
 			   std::string& error);
 
 	const char* fTool;

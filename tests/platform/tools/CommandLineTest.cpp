@@ -79,6 +79,7 @@ TEST(CommandLineTest, OptionsThenOperands)
 		{{"-t", "a", "--type", "b"}, "--type given twice", "", false, {}, {}},
 		{{"--raw=yes"}, "--raw takes no value", "", false, {}, {}},
 		{{"-h"}, "unknown option -h", "", false, {}, {}},
+		{{"--version"}, "unknown option --version", "", false, {}, {}},
 	};
 	for (const Case& c : cases) {
 		std::string given;
@@ -97,8 +98,9 @@ TEST(CommandLineTest, OptionsThenOperands)
 	}
 }
 
-// Every tool answers -h and --help with its usage on standard output and status 0, and an
-// unknown option with its name and the usage on standard error.
+// Every tool answers -h and --help with its usage on standard output and status 0, --version
+// with its name and the project's version, and an unknown option with its name and the usage
+// on standard error.
 TEST(CommandLineTest, EveryToolReadsItsCommandLineAlike)
 {
 	struct Tool
@@ -119,11 +121,17 @@ TEST(CommandLineTest, EveryToolReadsItsCommandLineAlike)
 		{"be-rescomp", "usage: be-rescomp", 2},
 		{"parlora-post", "usage: parlora-post", 1},
 		{"parlora-settings", "usage: parlora-settings", 1},
+		{"parlora-server", "usage: parlora-server", 2},
 	};
 	std::vector<test::ToolCase> cases;
 	for (const Tool& tool : tools) {
 		cases.push_back({{tool.name, "-h"}, 0, tool.usage, ""});
 		cases.push_back({{tool.name, "--help"}, 0, tool.usage, ""});
+		cases.push_back(
+			{{tool.name, "--version"},
+			 0,
+			 std::string(tool.name) + " (Parlora desktop tools) " BE_PROJECT_VERSION "\n",
+			 ""});
 		cases.push_back({{tool.name, "--bogus=1", "x"},
 						 tool.usageStatus,
 						 "",
