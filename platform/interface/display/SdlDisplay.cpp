@@ -37,6 +37,21 @@ namespace {
 //   sets follow the layer's own workspaces, which the window manager does not know.
 // Under Wayland the X11 hints are left out.
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The X11 connection and window of an SDL window; false when it is not an X11 window.
+bool
+X11WindowOf(SDL_Window* window, ::Display*& display, ::Window& xwindow)
+{
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+		return false;
+	display = info.info.x11.display;
+	xwindow = info.info.x11.window;
+	return true;
+}
+#endif
+
 int32
 Modifiers(Uint16 mod)
 {
@@ -321,13 +336,13 @@ SdlDisplay::NativeRaise(int32 handle)
 			!(SDL_GetWindowFlags(found->second.window) & SDL_WINDOW_SHOWN))
 			return;
 #if defined(SDL_VIDEO_DRIVER_X11)
-		SDL_SysWMinfo info;
-		SDL_VERSION(&info.version);
-		if (found->second.traits.avoidFocus && SDL_GetWindowWMInfo(found->second.window, &info) &&
-			info.subsystem == SDL_SYSWM_X11) {
+		::Display* display;
+		::Window xwindow;
+		if (found->second.traits.avoidFocus &&
+			X11WindowOf(found->second.window, display, xwindow)) {
 			// Raising through SDL would also take the keyboard.
-			XRaiseWindow(info.info.x11.display, info.info.x11.window);
-			XFlush(info.info.x11.display);
+			XRaiseWindow(display, xwindow);
+			XFlush(display);
 			return;
 		}
 #endif
@@ -410,12 +425,10 @@ void
 SdlDisplay::_SetWindowSystemHints(SDL_Window* window, const DisplayTraits& traits)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-	SDL_SysWMinfo info;
-	SDL_VERSION(&info.version);
-	if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+	::Display* display;
+	::Window xwindow;
+	if (!X11WindowOf(window, display, xwindow))
 		return;
-	::Display* display = info.info.x11.display;
-	::Window xwindow = info.info.x11.window;
 
 	if (traits.allWorkspaces) {
 		long all = 0xffffffffL;
@@ -456,12 +469,10 @@ void
 SdlDisplay::_SetAllDesktops(SDL_Window* window, bool all)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-	SDL_SysWMinfo info;
-	SDL_VERSION(&info.version);
-	if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+	::Display* display;
+	::Window xwindow;
+	if (!X11WindowOf(window, display, xwindow))
 		return;
-	::Display* display = info.info.x11.display;
-	::Window xwindow = info.info.x11.window;
 	Atom desktopAtom = XInternAtom(display, "_NET_WM_DESKTOP", False);
 	long desktop = 0xffffffffL;
 	if (!all) {
@@ -514,17 +525,15 @@ SdlDisplay::_Show(int32 handle)
 	found->second.mapped = shown;
 	SDL_Window* window = found->second.window;
 #if defined(SDL_VIDEO_DRIVER_X11)
-	SDL_SysWMinfo info;
-	SDL_VERSION(&info.version);
-	if (found->second.traits.avoidFocus && SDL_GetWindowWMInfo(window, &info) &&
-		info.subsystem == SDL_SYSWM_X11) {
+	::Display* display;
+	::Window xwindow;
+	if (found->second.traits.avoidFocus && X11WindowOf(window, display, xwindow)) {
 		// SDL hands a shown window the keyboard when no window manager runs.
 		if (shown)
-			XMapRaised(info.info.x11.display, info.info.x11.window);
+			XMapRaised(display, xwindow);
 		else
-			XWithdrawWindow(info.info.x11.display, info.info.x11.window,
-							DefaultScreen(info.info.x11.display));
-		XFlush(info.info.x11.display);
+			XWithdrawWindow(display, xwindow, DefaultScreen(display));
+		XFlush(display);
 		if (shown)
 			_Present(handle);
 		return;
