@@ -2,6 +2,8 @@
 
 #include <stdint.h>
 
+#include <unordered_set>
+
 #include "support/Utf8.h"
 
 namespace {
@@ -102,6 +104,8 @@ private:
 			fPosition++;
 			return true;
 		}
+		// Seen names, so that a duplicate is found in one step however many members come.
+		std::unordered_set<std::string> names;
 		while (true) {
 			_SkipSpace();
 			if (_Peek() != '"')
@@ -110,7 +114,7 @@ private:
 			std::string name;
 			if (!_ParseString(&name))
 				return false;
-			if (value->Member(name) != NULL) {
+			if (!names.insert(name).second) {
 				fPosition = namePosition;
 				return _Fail("duplicate member name");
 			}
@@ -119,8 +123,8 @@ private:
 				return _Fail("expected ':' after the member name");
 			fPosition++;
 			_SkipSpace();
-			value->members.emplace_back(std::move(name), JsonValue());
-			if (!_ParseValue(&value->members.back().second, depth + 1))
+			value->members.push_back({std::move(name), JsonValue()});
+			if (!_ParseValue(&value->members.back().value, depth + 1))
 				return false;
 			_SkipSpace();
 			if (_Peek() == ',') {
@@ -340,8 +344,8 @@ const JsonValue*
 JsonValue::Member(std::string_view name) const
 {
 	for (const auto& member : members) {
-		if (member.first == name)
-			return &member.second;
+		if (member.name == name)
+			return &member.value;
 	}
 	return NULL;
 }

@@ -5,8 +5,9 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+struct JsonMember;
 
 struct JsonValue
 {
@@ -17,10 +18,18 @@ struct JsonValue
 	// A number's literal text as written, or a string's decoded text.
 	std::string text;
 	std::vector<JsonValue> items;
-	std::vector<std::pair<std::string, JsonValue>> members;
+	// A named type rather than a pair: a pair of an incomplete JsonValue is not allowed, and
+	// clang's library refuses it.
+	std::vector<JsonMember> members;
 
 	// The object's member of that name, or NULL.
 	const JsonValue* Member(std::string_view name) const;
+};
+
+struct JsonMember
+{
+	std::string name;
+	JsonValue value;
 };
 
 // Parses `text`, which must hold exactly one JSON value (white space around it is fine).

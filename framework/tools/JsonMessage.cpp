@@ -176,8 +176,8 @@ RefFromJson(const JsonValue& value, const char* name, entry_ref* ref, BString* e
 				 (leaf->type == JsonValue::kString || leaf->type == JsonValue::kNull) &&
 				 (folder == NULL || folder->type == JsonValue::kString);
 	for (const auto& member : value.members) {
-		valid = valid && (member.first == "device" || member.first == "directory" ||
-						  member.first == "name" || member.first == "directory_path");
+		valid = valid && (member.name == "device" || member.name == "directory" ||
+						  member.name == "name" || member.name == "directory_path");
 	}
 	if (!valid) {
 		error->SetToFormat("field \"%s\": expected a path, or {\"device\": N, "
@@ -257,8 +257,8 @@ AddField(BMessage* message, const JsonValue& field, BString* error)
 		return B_BAD_VALUE;
 	}
 	for (const auto& member : field.members) {
-		if (member.first != "name" && member.first != "type" && member.first != "values") {
-			error->SetToFormat("a field has no member \"%s\"", member.first.c_str());
+		if (member.name != "name" && member.name != "type" && member.name != "values") {
+			error->SetToFormat("a field has no member \"%s\"", member.name.c_str());
 			return B_BAD_VALUE;
 		}
 	}
@@ -307,8 +307,8 @@ MessageFromJson(const JsonValue& value, BMessage* message, BString* error)
 		return B_BAD_VALUE;
 	}
 	for (const auto& member : value.members) {
-		if (member.first != "what" && member.first != "fields") {
-			error->SetToFormat("a message has no member \"%s\"", member.first.c_str());
+		if (member.name != "what" && member.name != "fields") {
+			error->SetToFormat("a message has no member \"%s\"", member.name.c_str());
 			return B_BAD_VALUE;
 		}
 	}

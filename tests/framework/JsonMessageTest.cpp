@@ -66,6 +66,30 @@ TEST(JsonTest, RefusesWhatIsNotStrictJson)
 	EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
 }
 
+// A duplicate is found however many members come before it (the check once compared each
+// name with every earlier one: 300,000 members took minutes).
+TEST(JsonTest, FindsADuplicateAmongManyMembers)
+{
+	const int kMembers = 300000;
+	std::string text = "{";
+	for (int i = 0; i < kMembers; i++)
+		text += "\"m" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+	size_t duplicate = text.size();
+	text += "\"m0\": 0}";
+	JsonValue value;
+	std::string error;
+	EXPECT_FALSE(ParseJson(text, &value, &error));
+	EXPECT_NE(error.find("column " + std::to_string(duplicate + 1) + ": duplicate member name"),
+			  std::string::npos)
+		<< error.substr(0, 200);
+
+	text.replace(duplicate, 4, "\"mx\"");
+	ASSERT_TRUE(ParseJson(text, &value, &error)) << error.substr(0, 200);
+	ASSERT_EQ(value.members.size(), (size_t)kMembers + 1);
+	EXPECT_EQ(value.members[kMembers - 1].name, "m" + std::to_string(kMembers - 1));
+	EXPECT_EQ(value.Member("mx")->text, "0");
+}
+
 static status_t
 Convert(const std::string& text, BMessage* message, BString* error)
 {
