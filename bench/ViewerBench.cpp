@@ -1,11 +1,13 @@
 // A log window on a contact with 1,000,000 records in 3,000 day files: how long after the
 // window is made its first screenful is drawn and its last row is in, how much memory the
 // process holds then, how long input waits for the window (and be-inspect for its answer)
-// while it loads, and how long closing it takes mid-load. The goals: all rows within 3 s,
+// while it loads, and how long closing it takes mid-load; and the same store in skimbrel
+// itself, as a process of its own. The goals: all rows within 3 s,
 // the first screenful within 200 ms, at most 500 MB resident, input and be-inspect answered
 // within 100 ms, and closing at once.
 #include <benchmark/benchmark.h>
 
+#include <AppDefs.h>
 #include <Application.h>
 #include <ColumnListView.h>
 #include <Entry.h>
@@ -13,9 +15,11 @@
 #include <Messenger.h>
 #include <OS.h>
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +55,16 @@ Milliseconds(Clock::duration duration)
 	return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// CPU time of the whole process, in milliseconds.
+double
+ProcessCpuMilliseconds()
+{
+	struct rusage usage;
+	getrusage(RUSAGE_SELF, &usage);
+	return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+		   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
 long
 ResidentKilobytes(const char* field = "VmRSS:")
 {
@@ -77,12 +91,14 @@ public:
 		if (bench::GenerateLogStore(fPerson, shape) != B_OK || IM::InstallProtocolAddOns() != B_OK)
 			throw std::runtime_error("cannot make the store");
 		get_ref_for_path(fPerson.c_str(), &fRef);
-		fApp = new BApplication("application/x-vnd.Quendra.skimbrel");
+		// Not the viewer's own signature, so the viewer itself can run beside.
+		fApp = new BApplication("application/x-vnd.Quendra.skimbrel-bench");
 	}
 
 	~ViewerRig() { delete fApp; }
 
 	const entry_ref& Person() const { return fRef; }
+	const std::string& PersonPath() const { return fPerson; }
 
 private:
 	bench::BootFolder fBoot;
@@ -137,12 +153,26 @@ ScreenfulDrawn(int32 handle)
 	return false;
 }
 
+// The wall time of one `be-inspect tree` of the window: the tool's start, finding the
+// application, and the window's answer; -1 when it failed.
+double
+InspectTreeMilliseconds(int32 handle)
+{
+	std::string tree = "'" + bench::Program("be-inspect") + "' tree " + std::to_string(getpid()) +
+					   ":" + std::to_string(handle) + " > /dev/null";
+	auto start = Clock::now();
+	return system(tree.c_str()) == 0 ? Milliseconds(Clock::now() - start) : -1;
+}
+
 // Measures how long the window takes to handle a message (the road input takes) and how
 // long be-inspect takes to answer about it, again and again until stopped.
 class Prober
 {
 public:
-	explicit Prober(LogWin* window) : fWindow(window), fThread([this] { _Run(); }) {}
+	Prober(LogWin* window, int32 handle)
+		: fWindow(window), fHandle(handle), fThread([this] { _Run(); })
+	{
+	}
 	~Prober()
 	{
 		fStop = true;
@@ -156,9 +186,6 @@ private:
 	void _Run()
 	{
 		BMessenger window(fWindow);
-		std::string tree = "'" + bench::Program("be-inspect") + "' tree " +
-						   std::to_string(getpid()) + ":" + std::to_string(fHandle()) +
-						   " > /dev/null";
 		for (int round = 0; !fStop; round++) {
 			BMessage probe('prob');
 			BMessage reply;
@@ -166,19 +193,14 @@ private:
 			if (window.SendMessage(&probe, &reply) != B_OK)
 				break;
 			fWorstInput = std::max(fWorstInput.load(), Milliseconds(Clock::now() - start));
-			if (round % 10 == 0) {
-				start = Clock::now();
-				if (system(tree.c_str()) == 0)
-					fWorstInspect =
-						std::max(fWorstInspect.load(), Milliseconds(Clock::now() - start));
-			}
+			if (round % 10 == 0)
+				fWorstInspect = std::max(fWorstInspect.load(), InspectTreeMilliseconds(fHandle));
 			std::this_thread::sleep_for(std::chrono::milliseconds(10));
 		}
 	}
 
-	int32 fHandle() const { return DisplayHandle("Parlora - Log Viewer"); }
-
 	LogWin* fWindow;
+	int32 fHandle;
 	std::atomic<bool> fStop{false};
 	std::atomic<double> fWorstInput{0};
 	std::atomic<double> fWorstInspect{0};
@@ -206,13 +228,14 @@ BM_OpenAMillionRecords(benchmark::State& state)
 	ViewerRig& rig = Rig();
 	for (auto _ : state) {
 		long before = ResidentKilobytes();
+		double cpuBefore = ProcessCpuMilliseconds();
 		auto start = Clock::now();
 		LogWin* window = new LogWin(rig.Person(), BRect(40, 40, 600, 400));
 		auto made = Clock::now();
 		int32 handle = DisplayHandle("Parlora - Log Viewer");
 		double screenful = -1, allRows = -1;
 		{
-			Prober prober(window);
+			Prober prober(window, handle);
 			while (screenful < 0 || allRows < 0) {
 				if (screenful < 0 && ScreenfulDrawn(handle))
 					screenful = Milliseconds(Clock::now() - made);
@@ -229,8 +252,14 @@ BM_OpenAMillionRecords(benchmark::State& state)
 		state.counters["window_made_ms"] = Milliseconds(made - start);
 		state.counters["first_screenful_ms"] = screenful;
 		state.counters["all_rows_ms"] = allRows;
+		state.counters["cpu_ms"] = ProcessCpuMilliseconds() - cpuBefore;
 		state.counters["resident_MB"] = ResidentKilobytes() / 1024.0;
 		state.counters["resident_growth_MB"] = (ResidentKilobytes() - before) / 1024.0;
+		// The same question to the window at rest: what the tool itself costs.
+		double idle = InspectTreeMilliseconds(handle);
+		for (int i = 0; i < 4; i++)
+			idle = std::min(idle, InspectTreeMilliseconds(handle));
+		state.counters["idle_inspect_ms"] = idle;
 
 		state.counters["close_full_ms"] = Close(window);
 	}
@@ -251,8 +280,79 @@ BM_CloseWhileLoading(benchmark::State& state)
 	}
 }
 
+// The output of a be-inspect command.
+std::string
+Inspect(const std::string& arguments)
+{
+	std::string command = "'" + bench::Program("be-inspect") + "' " + arguments + " 2>/dev/null";
+	std::string output;
+	if (FILE* pipe = popen(command.c_str(), "r")) {
+		char buffer[4096];
+		size_t count;
+		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+			output.append(buffer, count);
+		pclose(pipe);
+	}
+	return output;
+}
+
+long
+ResidentKilobytesOf(pid_t pid, const char* field)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.compare(0, strlen(field), field) == 0)
+			return atol(line.c_str() + strlen(field));
+	}
+	return -1;
+}
+
+// The viewer as its own process, the People file handed to it as the file manager does:
+// when its last row is in (as be-inspect sees it) and what it holds in memory then.
+void
+BM_ViewerProcess(benchmark::State& state)
+{
+	ViewerRig& rig = Rig();
+	for (auto _ : state) {
+		pid_t viewer = bench::Spawn({bench::Program("skimbrel")});
+		BMessenger app;
+		bench::WaitFor(
+			[&] {
+				app = BMessenger("application/x-vnd.Quendra.skimbrel");
+				return app.IsValid();
+			},
+			std::chrono::seconds(20));
+		BMessage refs(B_REFS_RECEIVED);
+		refs.AddRef("refs", &rig.Person());
+		auto start = Clock::now();
+		app.SendMessage(&refs);
+		std::string window;
+		bench::WaitFor(
+			[&] {
+				std::string windows = Inspect("windows");
+				size_t at = windows.find(std::to_string(viewer) + ":");
+				if (at != std::string::npos)
+					window = windows.substr(at, windows.find('\t', at) - at);
+				return !window.empty();
+			},
+			std::chrono::seconds(20));
+		std::string last = "rows " + window + " Listing " + std::to_string(kRecords - 1) + " 1";
+		bool all =
+			bench::WaitFor([&] { return !Inspect(last).empty(); }, std::chrono::seconds(120));
+		state.SetIterationTime(Milliseconds(Clock::now() - start) / 1000);
+		if (!all)
+			state.SkipWithError("the rows never all came in");
+		state.counters["resident_MB"] = ResidentKilobytesOf(viewer, "VmRSS:") / 1024.0;
+		state.counters["peak_resident_MB"] = ResidentKilobytesOf(viewer, "VmHWM:") / 1024.0;
+		kill(viewer, SIGTERM);
+		bench::Wait(viewer);
+	}
+}
+
 } // namespace
 
+BENCHMARK(BM_ViewerProcess)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAMillionRecords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseWhileLoading)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
