@@ -219,16 +219,7 @@ BColumnListView::_Resort()
 		return;
 	std::vector<BRow*> rows;
 	fRows->Collect(rows);
-	std::vector<RowEntry> entries;
-	entries.reserve(rows.size());
-	for (BRow* row : rows)
-		entries.push_back({fOrder->Prefix(row), row});
-	const RowOrder& order = *fOrder;
-	std::sort(entries.begin(), entries.end(), [&](const RowEntry& a, const RowEntry& b) {
-		return a.prefix != b.prefix ? a.prefix < b.prefix : order.Compare(a.row, b.row) < 0;
-	});
-	for (size_t i = 0; i < entries.size(); i++)
-		rows[i] = entries[i].row;
+	fOrder->Sort(rows);
 	fRows->Assign(rows, fOrder.get());
 	_RowsChanged(0);
 }
@@ -330,11 +321,8 @@ BColumnListView::_RowsChanged(int32 fromIndex)
 {
 	fPendingFrom = std::min(fPendingFrom, fromIndex);
 	fRangesStale = true;
-	if (Window() == NULL) {
-		_Flush();
-		return;
-	}
-	if (fFlushRunner)
+	// Without a window nothing shows: the list catches up when it is drawn or attached.
+	if (Window() == NULL || fFlushRunner)
 		return;
 	bigtime_t now = system_time();
 	if (now - fLastFlush >= kFrameInterval) {
@@ -428,8 +416,10 @@ BColumnListView::ScrollTo(const BRow* row)
 }
 
 BScrollBar*
-BColumnListView::ScrollBar(orientation direction) const
+BColumnListView::ScrollBar(orientation direction)
 {
+	if (fRangesStale)
+		_UpdateScrollRanges();
 	return direction == B_VERTICAL ? fVerticalBar : fHorizontalBar;
 }
 
@@ -643,12 +633,15 @@ BColumnListView::AttachedToWindow()
 	if (!Messenger().IsValid())
 		SetTarget(Window());
 	BView::AttachedToWindow();
-	_UpdateScrollRanges();
+	_Flush();
 }
 
 void
 BColumnListView::Draw(BRect updateRect)
 {
+	// A list drawn without a window (into a buffer of its own) draws what it holds now.
+	if (Window() == NULL && (fRangesStale || fPendingFrom != kNothingPending))
+		_Flush();
 	if (fBorder == B_NO_BORDER)
 		return;
 	SetHighColor(ColumnDividerColor());

@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace BPrivate {
@@ -102,8 +103,10 @@ RowOrder::Compare(const BRow* a, const BRow* b) const
 }
 
 uint64
-RowOrder::Prefix(const BRow* row) const
+RowOrder::Prefix(const BRow* row, bool* exact) const
 {
+	if (exact != NULL)
+		*exact = false;
 	if (fKeys.empty())
 		return 0;
 	const Key& key = fKeys[0];
@@ -113,8 +116,11 @@ RowOrder::Prefix(const BRow* row) const
 	if (field == NULL)
 		prefix = 0;
 	else if (typeid(*key.column) == typeid(BDateColumn)) {
-		if (const BDateField* date = dynamic_cast<const BDateField*>(field))
+		if (const BDateField* date = dynamic_cast<const BDateField*>(field)) {
 			prefix = uint64(int64(date->UnixTime())) ^ (uint64(1) << 63);
+			if (exact != NULL)
+				*exact = true;
+		}
 	} else if (typeid(*key.column) == typeid(BStringColumn)) {
 		if (const BStringField* string = dynamic_cast<const BStringField*>(field)) {
 			const uint8* text = (const uint8*)string->String();
@@ -122,9 +128,53 @@ RowOrder::Prefix(const BRow* row) const
 				uint8 c = *text != 0 ? Fold(*text++) : 0;
 				prefix = prefix << 8 | c;
 			}
+			if (exact != NULL)
+				*exact = *text == 0;
 		}
 	}
 	return key.ascending ? prefix : ~prefix;
+}
+
+void
+RowOrder::Sort(std::vector<BRow*>& rows) const
+{
+	if (fKeys.empty())
+		return;
+	struct SortEntry
+	{
+		uint64 prefix;
+		BRow* row;
+		BField* field;
+		uint32 sequence;
+		bool exact;
+	};
+	const Key& first = fKeys[0];
+	int32 index = first.column->LogicalFieldNum();
+	std::vector<SortEntry> entries;
+	entries.reserve(rows.size());
+	for (BRow* row : rows) {
+		bool exact;
+		uint64 prefix = Prefix(row, &exact);
+		entries.push_back({prefix, row, row->GetField(index), row->fSequence, exact});
+	}
+	// Equal exact prefixes mean an equal first key; a single key leaves the rest to the
+	// order of addition.
+	bool single = fKeys.size() == 1;
+	std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
+		if (a.prefix != b.prefix)
+			return a.prefix < b.prefix;
+		if (!(a.exact && b.exact) && a.field != NULL && b.field != NULL) {
+			int result = first.column->CompareFields(a.field, b.field);
+			if (result != 0)
+				return first.ascending ? result < 0 : result > 0;
+		} else if (!(a.exact && b.exact))
+			return Compare(a.row, b.row) < 0;
+		if (single)
+			return a.sequence < b.sequence;
+		return Compare(a.row, b.row) < 0;
+	});
+	for (size_t i = 0; i < entries.size(); i++)
+		rows[i] = entries[i].row;
 }
 
 // #pragma mark - RowIndex

@@ -191,7 +191,8 @@ public:
 	BMessage* InvocationMessage() const { return Message(); }
 	virtual void ItemInvoked();
 
-	BScrollBar* ScrollBar(orientation direction) const;
+	// The bar's range follows the rows and the columns' total width.
+	BScrollBar* ScrollBar(orientation direction);
 
 	virtual void AttachedToWindow();
 	virtual void Draw(BRect updateRect);

@@ -29,8 +29,13 @@ public:
 	int Compare(const BRow* a, const BRow* b) const;
 	// A number that orders rows as the first key does where it differs (a date's time, a
 	// string's first bytes), so most comparisons never touch the rows; 0 when the column
-	// gives none.
-	uint64 Prefix(const BRow* row) const;
+	// gives none. exact tells that equal numbers mean equal first keys (a date, a string
+	// of up to 8 bytes).
+	uint64 Prefix(const BRow* row, bool* exact = NULL) const;
+
+	// Sorts every row at once. Each row's key is taken once, so that most comparisons
+	// read only the keys, not the rows.
+	void Sort(std::vector<BRow*>& rows) const;
 
 private:
 	std::vector<Key> fKeys;
