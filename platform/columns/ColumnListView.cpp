@@ -2,6 +2,7 @@
 // its title and rows views draw and take the user's input.
 #include <ColumnListView.h>
 
+#include <AppDefs.h>
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Window.h>
@@ -387,6 +388,25 @@ BColumnListView::_Scrolled(orientation direction, float value)
 }
 
 void
+BColumnListView::_Wheel(BMessage* message)
+{
+	struct
+	{
+		BScrollBar* bar;
+		const char* field;
+	} wheels[] = {{ScrollBar(B_VERTICAL), "be:wheel_delta_y"},
+				  {ScrollBar(B_HORIZONTAL), "be:wheel_delta_x"}};
+	for (const auto& wheel : wheels) {
+		float delta = message->GetFloat(wheel.field, 0);
+		if (wheel.bar == NULL || delta == 0)
+			continue;
+		float small, large;
+		wheel.bar->GetSteps(&small, &large);
+		wheel.bar->SetValue(wheel.bar->Value() + delta * 3 * small);
+	}
+}
+
+void
 BColumnListView::ScrollTo(BPoint point)
 {
 	if (fRangesStale)
@@ -660,6 +680,10 @@ BColumnListView::MessageReceived(BMessage* message)
 	if (message->what == kFlushMessage) {
 		fFlushRunner.reset();
 		_Flush();
+		return;
+	}
+	if (message->what == B_MOUSE_WHEEL_CHANGED) {
+		_Wheel(message);
 		return;
 	}
 	BView::MessageReceived(message);

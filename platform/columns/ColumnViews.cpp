@@ -74,6 +74,15 @@ ColumnTitleView::_DrawSortMark(BColumn* column, BRect rect)
 }
 
 void
+ColumnTitleView::MessageReceived(BMessage* message)
+{
+	if (message->what == B_MOUSE_WHEEL_CHANGED)
+		fList->_Wheel(message);
+	else
+		BView::MessageReceived(message);
+}
+
+void
 ColumnTitleView::MouseDown(BPoint where)
 {
 	fModifiers = CurrentModifiers(this);
@@ -255,24 +264,10 @@ ColumnRowsView::KeyDown(const char* bytes, int32 numBytes)
 void
 ColumnRowsView::MessageReceived(BMessage* message)
 {
-	if (message->what != B_MOUSE_WHEEL_CHANGED) {
+	if (message->what == B_MOUSE_WHEEL_CHANGED)
+		fList->_Wheel(message);
+	else
 		BView::MessageReceived(message);
-		return;
-	}
-	struct
-	{
-		BScrollBar* bar;
-		const char* field;
-	} wheels[] = {{fList->ScrollBar(B_VERTICAL), "be:wheel_delta_y"},
-				  {fList->ScrollBar(B_HORIZONTAL), "be:wheel_delta_x"}};
-	for (const auto& wheel : wheels) {
-		float delta = message->GetFloat(wheel.field, 0);
-		if (wheel.bar == NULL || delta == 0)
-			continue;
-		float small, large;
-		wheel.bar->GetSteps(&small, &large);
-		wheel.bar->SetValue(wheel.bar->Value() + delta * 3 * small);
-	}
 }
 
 // #pragma mark - ColumnScrollBar

@@ -218,6 +218,8 @@ private:
 	void _Flush();
 	void _UpdateScrollRanges();
 	void _Scrolled(orientation direction, float value);
+	// Over the titles, the rows or the border: three small steps per notch.
+	void _Wheel(BMessage* message);
 	float _RowPitch() const { return fRowHeight + 1; }
 	float _ColumnsWidth() const;
 	// The user's clicks and keys.

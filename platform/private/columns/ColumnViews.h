@@ -18,6 +18,7 @@ public:
 	ColumnTitleView(BRect frame, BColumnListView* list);
 
 	void Draw(BRect updateRect) override;
+	void MessageReceived(BMessage* message) override;
 	void MouseDown(BPoint where) override;
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
 	void MouseUp(BPoint where) override;
