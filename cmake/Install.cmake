@@ -1,19 +1,23 @@
 # What `cmake --install build [--prefix PREFIX]` puts into the prefix: the programs and tools
-# in bin/, the desktop's files in share/ (icons in the hicolor theme, the shared-mime-info
-# package) and the IM server's autostart entry in etc/xdg/autostart. Only the targets named
-# here are installed, so test programs and benchmarks never are.
+# in bin/, the viewer's add-on module in lib/parlora/add-ons/Tracker, the desktop's files in
+# share/ (the viewer's desktop entry, icons in the hicolor theme, the shared-mime-info package)
+# and the IM server's autostart entry in etc/xdg/autostart. Only the targets named here are
+# installed, so test programs and benchmarks never are.
 include(GNUInstallDirs)
 
 # The layer's and the framework's command-line tools.
 set(BE_INSTALLED_TOOLS
 	addattr catattr listattr rmattr be-person be-mime be-msg be-inspect be-rescomp be-open
-	be-gallery parlora-post parlora-settings)
+	be-addon be-gallery parlora-post parlora-settings)
 # Programs with application resources: their icons go into the desktop's icon theme, and the
 # install tells the MIME database where they are.
-set(BE_INSTALLED_APPLICATIONS parlora-server quillet IM_Flarecast faceter)
+set(BE_INSTALLED_APPLICATIONS parlora-server quillet IM_Flarecast skimbrel faceter)
 
 install(TARGETS ${BE_INSTALLED_TOOLS} ${BE_INSTALLED_APPLICATIONS}
 	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The file manager's add-on: be-addon PREFIX/lib/parlora/add-ons/Tracker/skimbrel.so FILE...
+install(TARGETS skimbrel-addon
+	LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/parlora/add-ons/Tracker)
 
 foreach(app IN LISTS BE_INSTALLED_APPLICATIONS)
 	foreach(size IN ITEMS 16 32)
@@ -32,6 +36,9 @@ endforeach()
 set(BE_FREEDESKTOP_DATA ${PROJECT_SOURCE_DIR}/data/freedesktop)
 install(FILES ${BE_FREEDESKTOP_DATA}/parlora-mime.xml RENAME parlora.xml
 	DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+# The viewer takes files as the platform hands them, so its entry opens them through be-open.
+install(FILES ${BE_FREEDESKTOP_DATA}/skimbrel.desktop
+	DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # Desktops start what /etc/xdg/autostart (and ~/.config/autostart) lists; below another prefix
 # the entry waits in PREFIX/etc/xdg/autostart unless BE_AUTOSTART_DIR names such a folder.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every file the install puts into the prefix, besides the shared MIME database that
-// update-mime-database builds from the package.
+const char* kViewerSignature = "application/x-vnd.Quendra.skimbrel";
+
+// Every file the install puts into the prefix, besides what the desktop's tools build from
+// them (the shared MIME database, the desktop entries' cache).
 const std::set<std::string> kInstalledFiles = {
 	"bin/IM_Flarecast",
 	"bin/addattr",
+	"bin/be-addon",
 	"bin/be-gallery",
 	"bin/be-inspect",
 	"bin/be-mime",
@@ -41,13 +45,18 @@ const std::set<std::string> kInstalledFiles = {
 	"bin/parlora-settings",
 	"bin/quillet",
 	"bin/rmattr",
-	"etc/xdg/autostart/parlora-server.desktop",
+	"bin/skimbrel",
+	BE_AUTOSTART_DIR "/parlora-server.desktop",
+	BE_INSTALL_LIBDIR "/parlora/add-ons/Tracker/skimbrel.so",
+	"share/applications/skimbrel.desktop",
 	"share/icons/hicolor/16x16/apps/IM_Flarecast.png",
 	"share/icons/hicolor/16x16/apps/faceter.png",
 	"share/icons/hicolor/16x16/apps/quillet.png",
+	"share/icons/hicolor/16x16/apps/skimbrel.png",
 	"share/icons/hicolor/32x32/apps/IM_Flarecast.png",
 	"share/icons/hicolor/32x32/apps/faceter.png",
 	"share/icons/hicolor/32x32/apps/quillet.png",
+	"share/icons/hicolor/32x32/apps/skimbrel.png",
 	"share/mime/packages/parlora.xml",
 };
 
@@ -58,6 +67,10 @@ protected:
 	// install_manifest.txt, which a user's uninstall reads, as it was.
 	static void SetUpTestSuite()
 	{
+		// A build that puts the autostart entry outside the prefix would change the
+		// desktop of whoever runs the tests.
+		if (BE_AUTOSTART_DIR[0] == '/')
+			return;
 		sPrefix = new std::string(test::MakeTempFolder("prefix"));
 		test::RunResult installed = test::Run({BE_CMAKE_COMMAND, "--install", BE_BUILD_DIR,
 											   "--prefix", *sPrefix, "--component", "parlora"});
@@ -71,10 +84,16 @@ protected:
 		delete sInstallOutput;
 	}
 
-	void SetUp() override { ASSERT_EQ(sInstallStatus, 0) << *sInstallOutput; }
+	void SetUp() override
+	{
+		if (sPrefix == NULL)
+			GTEST_SKIP() << "BE_AUTOSTART_DIR is outside the prefix: " BE_AUTOSTART_DIR;
+		ASSERT_EQ(sInstallStatus, 0) << *sInstallOutput;
+	}
 
 	void TearDown() override
 	{
+		setenv("BE_BOOT", test::BootFolder().c_str(), 1);
 		// A program the server started is no child of the test: ended by its team, first.
 		for (team_id team : fLaunched) {
 			kill(team, SIGTERM);
@@ -125,9 +144,10 @@ TEST_F(InstallTest, InstallsTheProgramsToolsAndDesktopFilesOnly)
 	std::set<std::string> files;
 	for (const fs::directory_entry& entry : fs::recursive_directory_iterator(*sPrefix)) {
 		std::string path = fs::relative(entry.path(), *sPrefix).string();
-		bool builtDatabase =
-			path.rfind("share/mime/", 0) == 0 && path.rfind("share/mime/packages/", 0) != 0;
-		if (!entry.is_directory() && !builtDatabase)
+		bool built =
+			(path.rfind("share/mime/", 0) == 0 && path.rfind("share/mime/packages/", 0) != 0) ||
+			path == "share/applications/mimeinfo.cache";
+		if (!entry.is_directory() && !built)
 			files.insert(path);
 	}
 	// Nothing of the tests (be-test-*, *Test) or the benchmarks is among them.
@@ -160,8 +180,8 @@ TEST_F(InstallTest, DesktopEntriesAreValidAndNameInstalledPrograms)
 TEST_F(InstallTest, ToolsRunFromThePrefix)
 {
 	for (const char* tool : {"addattr", "catattr", "listattr", "rmattr", "be-person", "be-mime",
-							 "be-msg", "be-inspect", "be-rescomp", "be-open", "parlora-post",
-							 "parlora-settings", "parlora-server"}) {
+							 "be-msg", "be-inspect", "be-rescomp", "be-open", "be-addon",
+							 "parlora-post", "parlora-settings", "parlora-server"}) {
 		test::RunResult version = test::Run({Installed(std::string("bin/") + tool), "--version"});
 		EXPECT_EQ(version.status, 0) << tool << ": " << version.err;
 		EXPECT_EQ(version.out,
@@ -249,4 +269,71 @@ TEST_F(InstallTest, ServerStartsTheClientsAtTheNextLogin)
 		EXPECT_EQ(std::string(path.Path()),
 				  fs::canonical(Installed(std::string("bin/") + client.program)).string());
 	}
+}
+
+// The desktop offers the viewer for People files, and its entry's command, run as a desktop
+// runs it, opens the contact's log window; so does the file manager's add-on. The install
+// registered the viewer in this test's own boot folder, as it does in the installing user's.
+TEST_F(InstallTest, ViewerOpensPeopleFilesFromTheDesktop)
+{
+	std::string share = Installed("share");
+	setenv("XDG_DATA_HOME", share.c_str(), 1);
+	setenv("XDG_DATA_DIRS", "/usr/share", 1);
+	std::string path = Installed("bin") + ":" + getenv("PATH");
+	setenv("PATH", path.c_str(), 1);
+	test::RunResult offered =
+		test::Run({"/usr/bin/xdg-mime", "query", "default", "application/x-person"});
+	EXPECT_EQ(offered.out, "skimbrel.desktop\n") << offered.err;
+
+	std::string folder = test::MakeTempFolder("people");
+	std::vector<std::string> people;
+	for (const char* name : {"Ada", "Bob"}) {
+		std::string person = folder + "/" + name;
+		ASSERT_EQ(test::Run({Installed("bin/be-person"), "--name", name, "--connections",
+							 std::string("jabber:") + name + "@example.org", person})
+					  .status,
+				  0);
+		ASSERT_EQ(test::Run({Installed("bin/addattr"), "IM:binarylog", name, person}).status, 0);
+		people.push_back(person);
+	}
+	auto logWindows = [this]() {
+		test::RunResult windows = test::Run({Installed("bin/be-inspect"), "windows"});
+		size_t count = 0;
+		for (const std::string& line : test::Lines(windows.out))
+			count += line.find(std::string("\t") + kViewerSignature + "\tParlora - Log Viewer") !=
+					 std::string::npos;
+		return count;
+	};
+
+	// The entry's command with its %F, as a desktop runs it.
+	std::ifstream entry(Installed("share/applications/skimbrel.desktop"));
+	std::string line;
+	std::vector<std::string> command;
+	while (std::getline(entry, line)) {
+		if (line.rfind("Exec=", 0) != 0)
+			continue;
+		std::istringstream words(line.substr(5));
+		for (std::string word; words >> word;) {
+			if (word == "%F")
+				command.push_back(people[0]);
+			else
+				command.push_back(command.empty() ? Installed("bin/" + word) : word);
+		}
+	}
+	ASSERT_FALSE(command.empty()) << "no Exec line";
+	test::RunResult opened = test::Run(command);
+	ASSERT_EQ(opened.status, 0) << opened.err;
+	ASSERT_TRUE(test::WaitFor([&] { return logWindows() == 1; })) << "no log window for Ada";
+	app_info info;
+	ASSERT_EQ(be_roster->GetAppInfo(kViewerSignature, &info), B_OK);
+	fLaunched.push_back(info.team);
+	BPath viewer(&info.ref);
+	EXPECT_EQ(std::string(viewer.Path()), fs::canonical(Installed("bin/skimbrel")).string());
+
+	// The file manager's add-on hands the second contact to the running viewer.
+	test::RunResult added =
+		test::Run({Installed("bin/be-addon"),
+				   Installed(BE_INSTALL_LIBDIR "/parlora/add-ons/Tracker/skimbrel.so"), people[1]});
+	ASSERT_EQ(added.status, 0) << added.err;
+	EXPECT_TRUE(test::WaitFor([&] { return logWindows() == 2; })) << "no log window for Bob";
 }

@@ -119,6 +119,7 @@ TEST(CommandLineTest, EveryToolReadsItsCommandLineAlike)
 		{"be-msg", "Usage: be-msg", 2},
 		{"be-inspect", "usage: be-inspect", 2},
 		{"be-rescomp", "usage: be-rescomp", 2},
+		{"be-addon", "usage: be-addon", 2},
 		{"parlora-post", "usage: parlora-post", 1},
 		{"parlora-settings", "usage: parlora-settings", 1},
 		{"parlora-server", "usage: parlora-server", 2},
