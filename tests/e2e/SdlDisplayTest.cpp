@@ -10,6 +10,7 @@
 
 #include "interface/PngFile.h"
 #include "TestSupport.h"
+#include "XvfbServer.h"
 
 // Last: Xlib's macros (None, Bool, Status ...) would trouble the headers above.
 #include <X11/Xatom.h>
@@ -131,20 +132,9 @@ protected:
 		if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xwd"))
 			GTEST_SKIP() << "Xvfb or xwd is not installed";
 		fFolder = test::MakeTempFolder("xvfb");
-		// Xvfb picks a free display itself and writes its number to descriptor 3.
-		std::string numberFile = fFolder + "/display";
-		std::string command("exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>");
-		command.append(numberFile).append(" 2>").append(fFolder).append("/xvfb.log");
-		fXvfb = test::Spawn({"/bin/sh", "-c", command});
-		ASSERT_TRUE(test::WaitFor([&] {
-			std::string number = test::ReadFile(numberFile);
-			if (number.empty() || number.back() != '\n')
-				return false;
-			number.pop_back();
-			fDisplay = std::string(1, ':').append(number);
-			return true;
-		})) << "Xvfb did not start: "
-			<< test::ReadFile(fFolder + "/xvfb.log");
+		std::string error;
+		fDisplay = fXvfb.Start(error);
+		ASSERT_FALSE(fDisplay.empty()) << error;
 	}
 
 	void TearDown() override
@@ -155,8 +145,7 @@ protected:
 			test::Stop(fApp);
 		for (int pid : fOthers)
 			test::Stop(pid);
-		if (fXvfb > 0)
-			test::Stop(fXvfb);
+		fXvfb.Stop();
 	}
 
 	std::string WithDisplay(const std::string& command)
@@ -167,7 +156,7 @@ protected:
 	::Display* fX = NULL;
 	std::string fFolder;
 	std::string fDisplay;
-	int fXvfb = -1;
+	test::XvfbServer fXvfb;
 	int fApp = -1;
 	std::vector<int> fOthers; // more programs, ended before Xvfb
 };

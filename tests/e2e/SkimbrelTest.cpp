@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "MessageSupport.h"
 #include "ServerLink.h"
 #include "TestSupport.h"
+#include "XvfbServer.h"
 
 using test::Lines;
 
@@ -59,11 +61,21 @@ struct Window
 	std::string id, title, frame;
 };
 
-class SkimbrelTest : public testing::Test
+// Each test on the headless display and, where Xvfb is installed, on SDL under it.
+class SkimbrelTest : public testing::TestWithParam<const char*>
 {
 protected:
 	void SetUp() override
 	{
+		if (strcmp(GetParam(), "sdl") == 0) {
+			if (!test::XvfbServer::Installed())
+				GTEST_SKIP() << "Xvfb is not installed";
+			std::string error;
+			std::string display = fXvfb.Start(error);
+			ASSERT_FALSE(display.empty()) << error;
+			setenv("DISPLAY", display.c_str(), 1);
+		}
+		setenv("BE_DISPLAY", GetParam(), 1);
 		std::string boot = test::MakeTempFolder("boot");
 		setenv("BE_BOOT", boot.c_str(), 1);
 		fPeople = boot + "/home/people";
@@ -149,6 +161,7 @@ protected:
 		ASSERT_EQ(0, opened.status) << opened.err;
 	}
 
+	test::XvfbServer fXvfb;
 	std::string fPeople;
 	int fServer = -1;
 	int fLogger = -1;
@@ -158,7 +171,7 @@ protected:
 
 // The server and quillet log a conversation; be-open on the People file opens its window,
 // whose rows are exactly the logged records, oldest first.
-TEST_F(SkimbrelTest, ShowsTheLoggedConversation)
+TEST_P(SkimbrelTest, ShowsTheLoggedConversation)
 {
 	fServer = test::Spawn({"parlora-server"});
 	ASSERT_TRUE(test::WaitFor([] {
@@ -233,7 +246,7 @@ TEST_F(SkimbrelTest, ShowsTheLoggedConversation)
 
 // One message with three files: three windows at one frame; a text file among them is
 // passed over without a word, and a file given twice opens twice.
-TEST_F(SkimbrelTest, OneWindowPerContactFileAtOneFrame)
+TEST_P(SkimbrelTest, OneWindowPerContactFileAtOneFrame)
 {
 	std::string text = fPeople + "/notes.txt";
 	test::WriteFile(text, "not a contact");
@@ -253,7 +266,7 @@ TEST_F(SkimbrelTest, OneWindowPerContactFileAtOneFrame)
 
 // A file whose type is not exactly "application/x-person" (with its NUL) is passed over
 // silently; the contact that follows in the same message still opens.
-TEST_F(SkimbrelTest, FilesOfAnotherTypeArePassedOverSilently)
+TEST_P(SkimbrelTest, FilesOfAnotherTypeArePassedOverSilently)
 {
 	std::vector<std::string> files;
 	const std::string kTypes[] = {std::string("application/x-perso\0", 20),
@@ -279,7 +292,7 @@ TEST_F(SkimbrelTest, FilesOfAnotherTypeArePassedOverSilently)
 }
 
 // A contact without either attribute gets the alert, which Escape dismisses, and no window.
-TEST_F(SkimbrelTest, AContactWithoutALogGetsTheAlert)
+TEST_P(SkimbrelTest, AContactWithoutALogGetsTheAlert)
 {
 	struct Case
 	{
@@ -305,7 +318,7 @@ TEST_F(SkimbrelTest, AContactWithoutALogGetsTheAlert)
 }
 
 // Closing the last window leaves the viewer running, and it takes further files.
-TEST_F(SkimbrelTest, KeepsRunningWithoutWindows)
+TEST_P(SkimbrelTest, KeepsRunningWithoutWindows)
 {
 	std::string ann = PersonWithLog("Ann");
 	Open({ann});
@@ -321,7 +334,7 @@ TEST_F(SkimbrelTest, KeepsRunningWithoutWindows)
 
 // The file manager's route: be-addon loads the add-on module and calls its process_refs,
 // which launches the viewer with the files, or hands them to the one running.
-TEST_F(SkimbrelTest, TheFileManagersAddOnOpensTheFiles)
+TEST_P(SkimbrelTest, TheFileManagersAddOnOpensTheFiles)
 {
 	std::string addOn = std::string(BE_BIN_DIR) + "/../add-ons/Tracker/skimbrel.so";
 	std::string ann = PersonWithLog("Ann"), bob = PersonWithLog("Bob");
@@ -338,7 +351,7 @@ TEST_F(SkimbrelTest, TheFileManagersAddOnOpensTheFiles)
 
 // A second skimbrel started by hand hands its arguments to the running one, as the platform
 // does, and ends; the viewer ignores arguments, so no window opens.
-TEST_F(SkimbrelTest, ASecondStartByHandEndsAtOnce)
+TEST_P(SkimbrelTest, ASecondStartByHandEndsAtOnce)
 {
 	std::string ann = PersonWithLog("Ann");
 	Open({ann});
@@ -350,3 +363,8 @@ TEST_F(SkimbrelTest, ASecondStartByHandEndsAtOnce)
 	Open({ann});
 	EXPECT_TRUE(WaitForLogWindows(2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Display, SkimbrelTest, testing::Values("headless", "sdl"),
+						 [](const testing::TestParamInfo<const char*>& info) {
+							 return std::string(info.param);
+						 });

@@ -1,0 +1,46 @@
+#include "XvfbServer.h"
+
+#include <unistd.h>
+
+#include "TestSupport.h"
+
+namespace test {
+
+bool
+XvfbServer::Installed()
+{
+	return access("/usr/bin/Xvfb", X_OK) == 0;
+}
+
+std::string
+XvfbServer::Start(std::string& error)
+{
+	std::string folder = MakeTempFolder("xvfb");
+	// Xvfb picks a free display itself and writes its number to descriptor 3 once it is up.
+	std::string numberFile = folder + "/display";
+	std::string command("exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>");
+	command.append(numberFile).append(" 2>").append(folder).append("/xvfb.log");
+	fPid = Spawn({"/bin/sh", "-c", command});
+	std::string display;
+	bool started = WaitFor([&] {
+		std::string number = ReadFile(numberFile);
+		if (number.empty() || number.back() != '\n')
+			return false;
+		number.pop_back();
+		display = std::string(1, ':').append(number);
+		return true;
+	});
+	if (!started)
+		error = "Xvfb did not start: " + ReadFile(folder + "/xvfb.log");
+	return display;
+}
+
+void
+XvfbServer::Stop()
+{
+	if (fPid > 0)
+		test::Stop(fPid);
+	fPid = -1;
+}
+
+} // namespace test
