@@ -27,8 +27,8 @@
 
 #include "interface/DeskbarSettings.h"
 #include "interface/Display.h"
+#include "interface/InputCodes.h"
 #include "interface/InspectProtocol.h"
-#include "interface/Keys.h"
 #include "interface/PngFile.h"
 #include "tools/CommandLine.h"
 

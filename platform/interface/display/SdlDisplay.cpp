@@ -2,7 +2,7 @@
 // thread per process owns SDL: the other threads hand it requests, and it turns the window
 // system's events into the input that the base delivers to the windows.
 #include "interface/Display.h"
-#include "interface/Keys.h"
+#include "interface/InputCodes.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -63,29 +63,14 @@ Modifiers(Uint16 mod)
 int32
 Buttons(Uint32 state)
 {
-	int32 buttons = 0;
-	if (state & SDL_BUTTON_LMASK)
-		buttons |= 1;
-	if (state & SDL_BUTTON_RMASK)
-		buttons |= 2;
-	if (state & SDL_BUTTON_MMASK)
-		buttons |= 4;
-	return buttons;
+	return ButtonsHeld((state & SDL_BUTTON_LMASK) != 0, (state & SDL_BUTTON_RMASK) != 0,
+					   (state & SDL_BUTTON_MMASK) != 0);
 }
 
 int32
 ButtonBit(Uint8 button)
 {
-	switch (button) {
-	case SDL_BUTTON_LEFT:
-		return 1;
-	case SDL_BUTTON_RIGHT:
-		return 2;
-	case SDL_BUTTON_MIDDLE:
-		return 4;
-	default:
-		return 0;
-	}
+	return Buttons(SDL_BUTTON(button));
 }
 
 // The name of a key that produces no text of its own; NULL for one that comes as text.

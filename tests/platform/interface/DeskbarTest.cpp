@@ -11,7 +11,7 @@
 
 #include "interface/DeskbarSettings.h"
 #include "interface/Display.h"
-#include "interface/Keys.h"
+#include "interface/InputCodes.h"
 #include "TestSupport.h"
 
 using namespace BPrivate;

@@ -1,8 +1,9 @@
-// The platform's words for the keyboard: the bytes a key produces, its key code and the
-// modifier bits. The display back ends name keys and held modifiers; these give the values
-// that the window's input carries, for the window system's input and injected input alike.
-#ifndef _BE_KEYS_H
-#define _BE_KEYS_H
+// The platform's words for input: the bytes a key produces, its key code, the modifier bits
+// and the mouse-button bits. The display back ends name keys, held modifiers and buttons;
+// these give the values that the window's input carries, for the window system's input and
+// injected input alike.
+#ifndef _BE_INPUT_CODES_H
+#define _BE_INPUT_CODES_H
 
 #include <SupportDefs.h>
 
@@ -32,6 +33,9 @@ struct HeldModifiers
 
 int32 ModifiersHeld(const HeldModifiers& held);
 
+// The mouse buttons held, as the platform's "buttons" bits.
+int32 ButtonsHeld(bool primary, bool secondary, bool tertiary);
+
 } // namespace BPrivate
 
-#endif // _BE_KEYS_H
+#endif // _BE_INPUT_CODES_H

@@ -1,5 +1,6 @@
-// Key names and codes for input from the window system and from the inspection tool.
-#include "interface/Keys.h"
+// Key names and codes, modifier and button bits, for input from the window system and from
+// the inspection tool.
+#include "interface/InputCodes.h"
 
 #include <InterfaceDefs.h>
 
@@ -118,6 +119,13 @@ ModifiersHeld(const HeldModifiers& held)
 	return (held.shift ? B_SHIFT_KEY : 0) | (held.command ? B_COMMAND_KEY : 0) |
 		   (held.control ? B_CONTROL_KEY : 0) | (held.capsLock ? B_CAPS_LOCK : 0) |
 		   (held.option ? B_OPTION_KEY : 0);
+}
+
+int32
+ButtonsHeld(bool primary, bool secondary, bool tertiary)
+{
+	return (primary ? B_PRIMARY_MOUSE_BUTTON : 0) | (secondary ? B_SECONDARY_MOUSE_BUTTON : 0) |
+		   (tertiary ? B_TERTIARY_MOUSE_BUTTON : 0);
 }
 
 } // namespace BPrivate
