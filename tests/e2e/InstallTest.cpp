@@ -214,6 +214,10 @@ TEST_F(InstallTest, PeopleFileCarriesItsFreedesktopType)
 	ssize_t size = getxattr(person.c_str(), "user.mime_type", type, sizeof(type));
 	ASSERT_GT(size, 0) << "no user.mime_type";
 	EXPECT_EQ(std::string(type, size), "application/x-person");
+	// GLib's file information shows it.
+	test::RunResult info = test::Run({"/usr/bin/gio", "info", "-a", "xattr::mime_type", person});
+	EXPECT_NE(info.out.find("xattr::mime_type: application/x-person\n"), std::string::npos)
+		<< info.out << info.err;
 
 	// update-mime-database ran on the prefix's package at install time.
 	std::string described = test::ReadFile(Installed("share/mime/application/x-person.xml"));
