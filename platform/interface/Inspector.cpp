@@ -173,6 +173,9 @@ InspectorLooper::_Windows(BMessage* reply)
 		reply->AddUInt32("workspaces", info.workspaces);
 		reply->AddInt64("raised", info.raised);
 		reply->AddInt64("focused_since", info.focusedSince);
+		reply->AddInt32("drawn_width", info.drawnWidth);
+		reply->AddInt32("drawn_height", info.drawnHeight);
+		reply->AddInt64("drawn", info.drawn);
 	}
 }
 

@@ -189,6 +189,7 @@ Display::ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 h
 		std::copy(row + area.left, row + area.right + 1,
 				  content.pixels.begin() + size_t(y) * width + area.left);
 	}
+	found->second.drawn = Now();
 	if (area.left <= area.right && area.top <= area.bottom)
 		NativeContent(handle);
 }
@@ -201,7 +202,8 @@ Display::Windows()
 	for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
 		const Window& window = fWindows[*it];
 		infos.push_back({*it, window.title, window.frame, window.shown, *it == fFocused,
-						 window.traits.workspaces, window.raised, window.focusedSince});
+						 window.traits.workspaces, window.raised, window.focusedSince,
+						 window.content.width, window.content.height, window.drawn});
 	}
 	return infos;
 }

@@ -106,6 +106,11 @@ struct DisplayWindowInfo
 	uint32 workspaces;
 	bigtime_t raised; // when it came to the front, on the clock every process shares
 	bigtime_t focusedSince;
+	// The size of the last picture the window drew, and when it came (same clock); 0 by 0
+	// and 0 before the first.
+	int32 drawnWidth;
+	int32 drawnHeight;
+	bigtime_t drawn;
 };
 
 class Display
@@ -166,6 +171,7 @@ protected:
 		bool shown = false;
 		bigtime_t raised = 0;
 		bigtime_t focusedSince = 0;
+		bigtime_t drawn = 0;
 		DisplayImage content;
 	};
 

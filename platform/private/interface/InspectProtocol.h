@@ -18,7 +18,9 @@ namespace BPrivate {
 enum {
 	// -> "signature", "screen" (rect), "workspace"; per window, in parallel arrays:
 	//    "handle", "title", "frame" (rect), "shown", "focused", "workspaces" (uint32),
-	//    "raised" and "focused_since" (int64, a clock that every process shares)
+	//    "raised" and "focused_since" (int64, a clock that every process shares),
+	//    "drawn_width", "drawn_height" and "drawn" (int32, int32, int64 on that clock): the
+	//    size of the last picture the window drew and when it came
 	kInspectWindows = 'bIwl',
 	// "handle" -> "line" (one per view, already indented)
 	kInspectTree = 'bItr',

@@ -6,6 +6,7 @@
 #include <Application.h>
 #include <Message.h>
 #include <MessageFilter.h>
+#include <OS.h>
 #include <View.h>
 #include <Window.h>
 
@@ -377,6 +378,41 @@ TEST(WindowTest, InvalidationsCoalesceIntoOneUpdateThatReachesTheDisplay)
 	EXPECT_EQ(drawsAfterShow + 2, view->fDraws);
 	EXPECT_FALSE(window->NeedsUpdate());
 	window->Unlock();
+	Quit(window);
+}
+
+// The display tells the size of each window's last picture and when it came, so a program
+// outside can see when a change was drawn.
+TEST(WindowTest, DisplayTellsTheLastPictureSizeAndTime)
+{
+	Log log;
+	RecordingWindow* window = new RecordingWindow("pictures", log);
+	window->AddChild(new RecordingView(BRect(10, 10, 29, 19), "painted", log));
+	auto Info = [] {
+		for (const auto& info : Display::Default().Windows()) {
+			if (info.title == "pictures")
+				return info;
+		}
+		return BPrivate::DisplayWindowInfo{};
+	};
+	EXPECT_EQ(0, Info().drawn);
+	bigtime_t beforeShow = system_time();
+	window->Show();
+	BPrivate::DisplayWindowInfo shown = Info();
+	EXPECT_EQ(200, shown.drawnWidth);
+	EXPECT_EQ(100, shown.drawnHeight);
+	EXPECT_GE(shown.drawn, beforeShow);
+	EXPECT_LE(shown.drawn, system_time());
+
+	window->Lock();
+	window->ResizeTo(249, 149);
+	window->Unlock();
+	BPrivate::DisplayWindowInfo resized;
+	ASSERT_TRUE(test::WaitFor([&] {
+		resized = Info();
+		return resized.drawnWidth == 250 && resized.drawnHeight == 150;
+	}));
+	EXPECT_GT(resized.drawn, shown.drawn);
 	Quit(window);
 }
 
