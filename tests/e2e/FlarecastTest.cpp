@@ -129,6 +129,15 @@ protected:
 		return window;
 	}
 
+	// The strings the window shows, each as VIEW<TAB>TEXT, in drawing order.
+	std::vector<std::string> Texts(const std::string& id)
+	{
+		std::vector<std::string> texts;
+		for (const std::string& line : Lines(Inspect({"texts", id}).out))
+			texts.push_back(std::regex_replace(line, std::regex("\t[-0-9.]+,[-0-9.]+\t"), "\t"));
+		return texts;
+	}
+
 	// Waits until the window shows `count` entries.
 	PopperWindow WaitForEntries(size_t count)
 	{
@@ -217,6 +226,11 @@ TEST_F(FlarecastTest, ThreeKindsStackByTheDeskbar)
 	Post({"error", "--error", "the line went down"});
 	PopperWindow window = WaitForEntries(3);
 	EXPECT_EQ("0xffffffff", window.workspaces);
+	EXPECT_EQ((std::vector<std::string>{"borderView\tIM info",
+										"InfoView\tannie says:", "InfoView\thello there",
+										"InfoView\tannie (jabber:ann@x.org) is now online",
+										"InfoView\tError: the line went down"}),
+			  Texts(window.id));
 
 	float widest = EntryWidth("annie (jabber:ann@x.org) is now online");
 	EXPECT_FLOAT_EQ(floorf(widest + 10 + 0.5f), window.frame.Width());
@@ -282,7 +296,7 @@ TEST_F(FlarecastTest, NextEntryFollowsAMovedDeskbar)
 }
 
 // parlora-settings changes a template; the server tells the popper, and the next entry uses
-// the new text.
+// the new text. A message with a multi-byte character at the cut shows whole characters.
 TEST_F(FlarecastTest, ChangedTemplateMakesTheNextEntry)
 {
 	StartPopper();
@@ -291,7 +305,16 @@ TEST_F(FlarecastTest, ChangedTemplateMakesTheNextEntry)
 	ASSERT_EQ(0, set.status) << set.err;
 	PostStatus("busy");
 	PopperWindow window = WaitForEntries(1);
+	EXPECT_EQ((std::vector<std::string>{"borderView\tIM info", "InfoView\tAnn Smith: busy"}),
+			  Texts(window.id));
 	float width = EntryWidth("Ann Smith: busy");
 	EXPECT_FLOAT_EQ(floorf(width + 10 + 0.5f), window.frame.Width());
 	EXPECT_FLOAT_EQ(floorf(width + 10 + 0.5f) - 10, window.entries[0].Width());
+
+	// 25 bytes, then a three-byte character on bytes 26 to 28.
+	PostMessage("Tomorrow we meet at nine \xe2\x82\xac twenty for the tickets");
+	window = WaitForEntries(2);
+	std::vector<std::string> texts = Texts(window.id);
+	ASSERT_EQ(4u, texts.size());
+	EXPECT_EQ("InfoView\tTomorrow we meet at nine ...", texts[3]);
 }
