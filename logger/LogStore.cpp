@@ -6,96 +6,208 @@
 #include <FindDirectory.h>
 #include <Message.h>
 #include <Node.h>
-#include <String.h>
+#include <Path.h>
 #include <TypeConstants.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
 #include "IMEvents.h"
-#include "LogStoreLayout.h"
 #include "ParloraUtilities.h"
 
-// BFile makes a file with the default mode less the umask, so this umask keeps a day file
-// 0600 from its creation on.
-static const mode_t kPrivateMask = 077;
-
-static const uint32 kDayFileOpenMode = B_READ_WRITE | B_CREATE_FILE | B_OPEN_AT_END;
+// Day files are plain files of the user's alone: the store follows no symbolic link planted
+// in it, waits on no FIFO or device, and makes its files 0600 without touching the umask,
+// which the process's other threads share.
+static const uint32 kDayFileOpenMode =
+	B_READ_WRITE | B_CREATE_FILE | B_OPEN_AT_END | B_OPEN_PLAIN_FILE | B_CREATE_PRIVATE;
 static const int kRandomPieceModulus = 32413421;
+// Names tried for keeping a torn day file aside before giving up.
+static const int kMaxKeptNames = 1000;
 
-// A folder name not yet taken below basePath, recorded in the contact's People file.
+// How the messages name a contact: its People file.
 static BString
-ChooseFolderName(const entry_ref& contact, const char* basePath, time_t now)
+ContactText(const entry_ref& contact)
 {
-	BString name;
+	BPath path(&contact);
+	if (path.InitCheck() == B_OK)
+		return BString(path.Path());
+	return BString(contact.name != NULL ? contact.name : "(unnamed People file)");
+}
+
+static void
+Say(const entry_ref& contact, const BString& what, const char* why)
+{
+	fprintf(stderr, "quillet: %s: %s: %s\n", ContactText(contact).String(), what.String(), why);
+}
+
+static void
+Say(const entry_ref& contact, const BString& what, status_t why)
+{
+	Say(contact, what, strerror(why));
+}
+
+// Whether the file holds whole records from its first byte to `size`, as readers read it.
+static bool
+HoldsWholeRecords(BFile& file, off_t size)
+{
+	if (file.Seek(0, SEEK_SET) != 0)
+		return false;
+	BMessage record;
+	off_t position = 0;
+	while (position < size) {
+		if (record.Unflatten(&file) != B_OK)
+			return false;
+		position = file.Position();
+	}
+	return position == size;
+}
+
+LogStore::LogStore(log_clock clock) : fClock(clock) {}
+
+// The contact's folder name: recorded in its People file, else chosen (and recorded when the
+// file takes it). Empty when the event must not be logged.
+BString
+LogStore::_FolderName(const entry_ref& contact, const char* basePath, time_t now)
+{
+	BString name = LogFolderName(contact);
+	if (!name.IsEmpty()) {
+		if (IsLogFolderName(name))
+			return name;
+		Say(contact, BString("event not logged: its log folder name \"") << name << "\"",
+			"it leads out of the store");
+		return BString();
+	}
+	auto unrecorded = fUnrecordedFolders.find(ContactText(contact).String());
+	if (unrecorded != fUnrecordedFolders.end())
+		return unrecorded->second;
+
 	for (;;) {
 		name.SetToFormat("%u_%d", (unsigned)(uint32)now, rand() % kRandomPieceModulus);
 		BDirectory existing(BString(basePath).Append(name).String());
 		if (existing.InitCheck() != B_OK)
 			break;
 	}
-	// Even when it cannot be recorded, the name serves this event.
-	WriteAttribute(BNode(&contact), kLogFolderAttribute, name.String(), name.Length(),
-				   B_STRING_TYPE);
+	int32 written = WriteAttribute(BNode(&contact), kLogFolderAttribute, name.String(),
+								   name.Length(), B_STRING_TYPE);
+	if (written != name.Length()) {
+		// Readers will not find the folder through the People file: at least the contact's
+		// events of this run stay together, and the user is told where.
+		fUnrecordedFolders[ContactText(contact).String()] = name;
+		Say(contact,
+			BString("its People file cannot record its log folder, so its events go to ")
+				<< basePath << name << " until quillet ends",
+			written < 0 ? written : B_PARTIAL_WRITE);
+	}
 	return name;
 }
 
-static status_t
-OpenPrivately(BFile& file, const BString& path)
-{
-	mode_t savedMask = umask(kPrivateMask);
-	status_t status = file.SetTo(path.String(), kDayFileOpenMode);
-	umask(savedMask);
-	return status;
-}
-
-// Opens the day file, making the contact's folder (and the store root) when it is missing.
-static status_t
-OpenDayFile(BFile& file, const BString& folder, const char* dayName)
+// Opens the day file, making the contact's folder (and the store root) when it is missing,
+// and makes sure that it ends with a whole record; `info` tells its size.
+status_t
+LogStore::_OpenDayFile(BFile& file, const BString& folder, const char* dayName,
+					   const entry_ref& contact, struct stat* info)
 {
 	BString path(folder);
 	path << "/" << dayName;
-	if (OpenPrivately(file, path) == B_OK)
+	status_t status = file.SetTo(path.String(), kDayFileOpenMode);
+	if (status != B_OK) {
+		status_t made = create_directory(folder.String(), kLogFolderMode);
+		if (made != B_OK) {
+			Say(contact, BString("event not logged: cannot make the folder ") << folder, made);
+			return made;
+		}
+		status = file.SetTo(path.String(), kDayFileOpenMode);
+		if (status != B_OK) {
+			Say(contact, BString("event not logged: cannot open ") << path, status);
+			return status;
+		}
+	}
+	status = file.GetStat(info);
+	if (status != B_OK) {
+		Say(contact, BString("event not logged: cannot read the size of ") << path, status);
+		return status;
+	}
+
+	// A file that ends where this store left it is whole; any other is read back once.
+	auto end = fFileEnds.find(path.String());
+	if (end != fFileEnds.end() && end->second.device == info->st_dev &&
+		end->second.node == info->st_ino && end->second.size == info->st_size)
 		return B_OK;
-	if (create_directory(folder.String(), kLogFolderMode) != B_OK)
-		return B_ERROR;
-	return OpenPrivately(file, path);
+	if (HoldsWholeRecords(file, info->st_size))
+		return B_OK;
+
+	// Records after a torn one would be hidden from readers, who stop there: the file is
+	// kept under another name, its whole records still read, and the day starts afresh.
+	file.Unset();
+	status = _KeepTornFile(folder, dayName, contact);
+	if (status == B_OK)
+		status = file.SetTo(path.String(), kDayFileOpenMode | B_FAIL_IF_EXISTS);
+	if (status == B_OK)
+		status = file.GetStat(info);
+	if (status != B_OK)
+		Say(contact, BString("event not logged: cannot start ") << path << " afresh", status);
+	return status;
 }
 
-// BMessage::Flatten writes the record with one write, so a failed or short one can be undone:
-// a torn record would hide every later record of the day from the readers, who stop at the
-// first record that does not unflatten.
-static void
-WriteRecord(BFile& file, const BMessage& record)
+status_t
+LogStore::_KeepTornFile(const BString& folder, const char* dayName, const entry_ref& contact)
 {
-	off_t sizeBefore;
-	if (file.GetSize(&sizeBefore) != B_OK)
-		return;
-	if (record.Flatten(&file) != B_OK)
-		file.SetSize(sizeBefore);
+	BString path(folder);
+	path << "/" << dayName;
+	BString day(dayName, 8);
+	BEntry torn(path.String());
+	status_t status = B_FILE_EXISTS;
+	for (int i = 1; i <= kMaxKeptNames && status == B_FILE_EXISTS; i++) {
+		BString kept(folder);
+		kept << "/" << day << ".torn-" << i << ".binlog";
+		status = torn.Rename(kept.String(), false);
+		if (status == B_OK) {
+			Say(contact, BString(path) << " kept as " << kept << ", the day file starts afresh",
+				"its last record is not whole");
+		}
+	}
+	return status;
 }
 
 void
-AppendToLog(BMessage* event, const entry_ref& contact, const char* basePath, log_clock clock)
+LogStore::Append(BMessage* event, const entry_ref& contact, const char* basePath)
 {
-	time_t now = clock(NULL);
+	time_t now = fClock(NULL);
 	char dayName[kLogDayNameSize];
-	if (!LogDayName(now, dayName))
+	if (!LogDayName(now, dayName)) {
+		Say(contact, "event not logged: the local date cannot be told", B_BAD_VALUE);
 		return;
+	}
 
-	BString name = LogFolderName(contact);
-	if (!name.IsEmpty() && !IsLogFolderName(name))
-		return;
+	BString name = _FolderName(contact, basePath, now);
 	if (name.IsEmpty())
-		name = ChooseFolderName(contact, basePath, now);
+		return;
 
+	BString folder(basePath);
+	folder << name;
 	BFile file;
-	if (OpenDayFile(file, BString(basePath).Append(name), dayName) != B_OK)
+	struct stat info;
+	if (_OpenDayFile(file, folder, dayName, contact, &info) != B_OK)
 		return;
 
 	// The record's time is read again now, after the file is open.
-	event->AddInt32(kIMTimeField, (int32)clock(NULL));
-	WriteRecord(file, *event);
-	file.Unset();
+	event->AddInt32(kIMTimeField, (int32)fClock(NULL));
+	BString path(folder);
+	path << "/" << dayName;
+	// BMessage::Flatten writes the record with one write, so a failed or short one can be
+	// undone: nothing but whole records ever stays in the file.
+	ssize_t written = 0;
+	status_t status = event->Flatten(&file, &written);
+	if (status != B_OK) {
+		Say(contact, BString("event not logged: cannot write to ") << path, status);
+		// A part that cannot be cut away is found at the next event's read-back.
+		if (file.SetSize(info.st_size) != B_OK) {
+			fFileEnds.erase(path.String());
+			return;
+		}
+		written = 0;
+	}
+	fFileEnds[path.String()] = {info.st_dev, info.st_ino, info.st_size + written};
 }

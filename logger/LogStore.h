@@ -4,11 +4,17 @@
 #ifndef LOG_STORE_H
 #define LOG_STORE_H
 
+#include <String.h>
+
 #include <sys/types.h>
 #include <time.h>
 
+#include <map>
+#include <string>
+
 #include "LogStoreLayout.h"
 
+class BFile;
 class BMessage;
 struct entry_ref;
 
@@ -18,10 +24,35 @@ inline constexpr mode_t kLogFolderMode = 0700;
 // Where the clock is read; only tests give another one.
 typedef time_t (*log_clock)(time_t*);
 
-// Appends event, with "time_t" added, to the day file of contact below basePath (which ends
-// with a slash), choosing and recording the contact's folder name on its first event.
-// Silent: a failure only leaves this event unlogged, and never a partial record.
-void AppendToLog(BMessage* event, const entry_ref& contact, const char* basePath,
-				 log_clock clock = time);
+class LogStore
+{
+public:
+	LogStore(log_clock clock = time);
+
+	// Appends event, with "time_t" added, to the day file of contact below basePath (which
+	// ends with a slash), choosing and recording the contact's folder name on its first
+	// event. A failure leaves only this event unlogged, never a partial record, and is said
+	// in one line on standard error, as is an event that goes elsewhere than readers expect.
+	void Append(BMessage* event, const entry_ref& contact, const char* basePath);
+
+private:
+	// Where a day file that this store wrote last ended.
+	struct FileEnd
+	{
+		dev_t device;
+		ino_t node;
+		off_t size;
+	};
+
+	BString _FolderName(const entry_ref& contact, const char* basePath, time_t now);
+	status_t _OpenDayFile(BFile& file, const BString& folder, const char* dayName,
+						  const entry_ref& contact, struct stat* info);
+	status_t _KeepTornFile(const BString& folder, const char* dayName, const entry_ref& contact);
+
+	log_clock fClock;
+	// Folders chosen for contacts whose People file would not record them.
+	std::map<std::string, BString> fUnrecordedFolders;
+	std::map<std::string, FileEnd> fFileEnds;
+};
 
 #endif // LOG_STORE_H

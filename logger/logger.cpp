@@ -4,6 +4,8 @@
 #include <Message.h>
 #include <Messenger.h>
 
+#include <stdio.h>
+
 #include "IMClient.h"
 #include "IMEvents.h"
 #include "LogStore.h"
@@ -71,8 +73,11 @@ LoggerApp::MessageReceived(BMessage* message)
 		return;
 
 	entry_ref contact;
-	if (message->FindRef(kIMContactField, &contact) != B_OK)
+	if (message->FindRef(kIMContactField, &contact) != B_OK) {
+		fprintf(stderr, "quillet: (no contact): event of kind %d not logged: %s\n", (int)kind,
+				"it names no People file");
 		return;
+	}
 
-	AppendToLog(message, contact, fBasePath.String());
+	fStore.Append(message, contact, fBasePath.String());
 }

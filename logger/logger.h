@@ -5,6 +5,8 @@
 #include <Application.h>
 #include <String.h>
 
+#include "LogStore.h"
+
 namespace IM {
 class Manager;
 }
@@ -24,6 +26,8 @@ public:
 private:
 	IM::Manager* fManager;
 	BString fBasePath;
+	// What the store remembers between events: where its files end, unrecorded folders.
+	LogStore fStore;
 };
 
 #endif // LOGGER_H

@@ -17,7 +17,8 @@ public:
 	virtual ~BFile();
 
 	// openMode: B_READ_ONLY, B_WRITE_ONLY or B_READ_WRITE, with B_CREATE_FILE,
-	// B_FAIL_IF_EXISTS, B_ERASE_FILE (data only; attributes stay), B_OPEN_AT_END.
+	// B_FAIL_IF_EXISTS, B_ERASE_FILE (data only; attributes stay), B_OPEN_AT_END, and the
+	// layer's B_OPEN_PLAIN_FILE and B_CREATE_PRIVATE (StorageDefs.h).
 	status_t SetTo(const entry_ref* ref, uint32 openMode);
 	status_t SetTo(const BEntry* entry, uint32 openMode);
 	status_t SetTo(const char* path, uint32 openMode);

@@ -19,6 +19,13 @@
 #define B_CREATE_FILE 0x0200
 #define B_ERASE_FILE 0x0400
 #define B_OPEN_AT_END 0x0800
+// The layer's own, for files that must be exactly what they seem: the entry itself is opened
+// (a symbolic link is refused, B_LINK_LIMIT, never followed) and only a plain file is taken
+// (a folder, FIFO, device or socket is refused with B_NOT_ALLOWED, without waiting on it).
+#define B_OPEN_PLAIN_FILE 0x1000
+// The layer's own: a file that this open makes is the owner's alone (mode 0600), whatever
+// the process's umask.
+#define B_CREATE_PRIVATE 0x2000
 
 // What BDirectory::Contains accepts.
 enum node_flavor {

@@ -38,6 +38,9 @@ LinuxFlags(uint32 openMode)
 		flags |= O_TRUNC;
 	if ((openMode & B_OPEN_AT_END) != 0)
 		flags |= O_APPEND;
+	// Non-blocking only for the open itself: a FIFO then opens at once and is refused.
+	if ((openMode & B_OPEN_PLAIN_FILE) != 0)
+		flags |= O_NOFOLLOW | O_NONBLOCK;
 	return flags;
 }
 
@@ -105,14 +108,29 @@ BFile::OpenFile(status_t found, const std::string& hostPath, uint32 openMode)
 	Unset();
 	if (found != B_OK)
 		return fStatus = found;
-	int fd = open(hostPath.c_str(), LinuxFlags(openMode), 0666);
-	if (fd < 0)
-		return SetOpened(-1, be_status_from_errno(errno), hostPath);
+	int fd = open(hostPath.c_str(), LinuxFlags(openMode),
+				  (openMode & B_CREATE_PRIVATE) != 0 ? 0600 : 0666);
+	if (fd < 0) {
+		status_t status = be_status_from_errno(errno);
+		// A FIFO or device that cannot be opened without waiting is refused as any other.
+		struct stat entry;
+		if ((openMode & B_OPEN_PLAIN_FILE) != 0 && lstat(hostPath.c_str(), &entry) == 0 &&
+			!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode) && !S_ISDIR(entry.st_mode))
+			status = B_NOT_ALLOWED;
+		return SetOpened(-1, status, hostPath);
+	}
 	// Linux opens a folder for reading; the platform's files are files only.
 	struct stat info;
 	if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
 		close(fd);
 		return SetOpened(-1, B_IS_A_DIRECTORY, hostPath);
+	}
+	if ((openMode & B_OPEN_PLAIN_FILE) != 0) {
+		if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+			close(fd);
+			return SetOpened(-1, B_NOT_ALLOWED, hostPath);
+		}
+		fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 	}
 	fMode = openMode;
 	return SetOpened(fd, B_OK, hostPath);

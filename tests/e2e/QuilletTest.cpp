@@ -9,8 +9,10 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -40,6 +42,8 @@ protected:
 	{
 		std::string boot = test::MakeTempFolder("boot");
 		setenv("BE_BOOT", boot.c_str(), 1);
+		fLoggerErrors = boot + "/quillet.err";
+		fBoot = boot;
 		fStoreRoot = boot + "/home/Logs/IM/binlog/";
 		fPeople = boot + "/home/people";
 		std::filesystem::create_directories(fPeople);
@@ -61,12 +65,21 @@ protected:
 		})) << "parlora-server did not come up";
 	}
 
-	// Starts the logger and waits for the end of its start-up, the store root.
+	// Starts the logger and waits for the end of its start-up: its settings saved anew (after
+	// it listens) and the store root.
 	void StartLogger()
 	{
-		fLogger = test::Spawn({"quillet"});
-		ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::is_directory(fStoreRoot); }))
-			<< "quillet never made its store root";
+		std::string settings = fBoot + "/home/config/settings/parlora/quillet.settings";
+		auto identity = [&] {
+			struct stat info;
+			return stat(settings.c_str(), &info) == 0 ? info.st_ino : 0;
+		};
+		ino_t before = identity();
+		fLogger = test::Spawn({"quillet"}, fLoggerErrors);
+		ASSERT_TRUE(test::WaitFor([&] {
+			ino_t now = identity();
+			return now != 0 && now != before && std::filesystem::is_directory(fStoreRoot);
+		})) << "quillet never finished its start";
 	}
 
 	std::string MakePerson(const char* name)
@@ -146,8 +159,23 @@ protected:
 		return event;
 	}
 
+	std::vector<std::string> LoggerErrors() { return Lines(test::ReadFile(fLoggerErrors)); }
+
+	// The day file the logger writes into now, below a folder.
+	static std::string Today()
+	{
+		char name[16];
+		time_t now = time(NULL);
+		struct tm local;
+		localtime_r(&now, &local);
+		strftime(name, sizeof(name), "%Y%m%d.binlog", &local);
+		return name;
+	}
+
+	std::string fBoot;
 	std::string fStoreRoot;
 	std::string fPeople;
+	std::string fLoggerErrors;
 	int fServer = -1;
 	int fLogger = -1;
 };
@@ -305,6 +333,129 @@ TEST_F(QuilletTest, KeepsLoggingAcrossARestartOfTheServer)
 		ASSERT_TRUE(test::WaitFor([&] { return CountRecords(ann) == expected; }))
 			<< CountRecords(ann) << " of " << expected << " events logged";
 	}
+}
+
+// A day file that does not end with a whole record (another program's bytes, a record torn
+// by a crash), found at the logger's start or appearing behind its back: the new events are
+// all readable in a fresh day file, the old file is kept whole beside it, and the logger
+// says so.
+TEST_F(QuilletTest, DayFileNotEndingWholeHidesNoNewEvent)
+{
+	std::string ann = MakePerson("Ann");
+	for (bool restart : {true, false}) {
+		SCOPED_TRACE(restart ? "found at the start" : "behind its back");
+		if (fLogger < 0 || restart) {
+			test::Stop(fLogger);
+			StartLogger();
+		}
+		PostAll({Event(kIMEvent, ann, kIMMessageReceived)});
+		ASSERT_TRUE(
+			test::WaitFor([&] { return DayFiles(ann).size() == 1 && CountRecords(ann) >= 1; }));
+		std::string dayFile = DayFiles(ann)[0];
+		if (restart)
+			test::Stop(fLogger);
+		std::string before = test::ReadFile(dayFile) + "garbage from elsewhere";
+		test::WriteFile(dayFile, before);
+		if (restart)
+			StartLogger();
+
+		PostAll({Event(kIMEvent, ann, kIMMessageSent), Event(kIMEvent, ann, kIMStatusChanged)});
+		// The file is away for a moment while the logger starts it afresh.
+		ASSERT_TRUE(test::WaitFor([&] {
+			return std::filesystem::exists(dayFile) && test::ReadMessages(dayFile).size() == 2;
+		}));
+		bool clean = false;
+		test::ReadMessages(dayFile, &clean);
+		EXPECT_TRUE(clean);
+		std::vector<std::string> files = DayFiles(ann);
+		ASSERT_EQ(files.size(), 2u);
+		std::string other = files[0] == dayFile ? files[1] : files[0];
+		EXPECT_EQ(test::ReadFile(other), before) << "nothing is cut away";
+		std::vector<std::string> errors = LoggerErrors();
+		ASSERT_FALSE(errors.empty());
+		EXPECT_NE(errors.back().find(other.substr(other.rfind('/') + 1) +
+									 ", the day file starts afresh: its last record is not whole"),
+				  std::string::npos)
+			<< test::ReadFile(fLoggerErrors);
+		std::filesystem::remove(other);
+		std::filesystem::remove(dayFile);
+	}
+}
+
+// People files that cannot take the folder attribute (read-only, a symbolic link): the
+// contact's events of the run stay together in one folder, and the logger says where.
+TEST_F(QuilletTest, PeopleFileThatCannotRecordItsFolderKeepsItsEventsTogether)
+{
+	StartLogger();
+	std::string linked = fPeople + "/Linked";
+	ASSERT_EQ(symlink(MakePerson("Real").c_str(), linked.c_str()), 0);
+	std::string readOnly = MakePerson("ReadOnly");
+	chmod(readOnly.c_str(), 0400);
+	// Root writes attributes of read-only files: the file, bound read-only over itself,
+	// holds it then.
+	bool remounted = false;
+	if (geteuid() == 0 && mount(readOnly.c_str(), readOnly.c_str(), NULL, MS_BIND, NULL) == 0) {
+		remounted =
+			mount(NULL, readOnly.c_str(), NULL, MS_REMOUNT | MS_BIND | MS_RDONLY, NULL) == 0;
+	}
+	struct Unmount
+	{
+		std::string path;
+		~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+	} unmount{readOnly};
+	std::vector<std::string> contacts = {linked};
+	if (geteuid() != 0 || remounted)
+		contacts.push_back(readOnly);
+
+	for (const std::string& contact : contacts) {
+		SCOPED_TRACE(contact);
+		std::filesystem::remove_all(fStoreRoot);
+		PostAll({Event(kIMEvent, contact, kIMMessageReceived),
+				 Event(kIMEvent, contact, kIMMessageSent),
+				 Event(kIMEvent, contact, kIMStatusChanged)});
+		ASSERT_TRUE(test::WaitFor([&] {
+			size_t records = 0;
+			std::error_code error;
+			for (const auto& folder : std::filesystem::directory_iterator(fStoreRoot, error))
+				records += test::ReadMessages(folder.path() / Today()).size();
+			return records == 3;
+		}));
+		std::vector<std::string> folders;
+		for (const auto& folder : std::filesystem::directory_iterator(fStoreRoot))
+			folders.push_back(folder.path().filename());
+		ASSERT_EQ(folders.size(), 1u) << "the contact's events are spread over folders";
+		std::vector<std::string> errors = LoggerErrors();
+		ASSERT_FALSE(errors.empty());
+		EXPECT_NE(errors.back().find(": its People file cannot record its log folder, so its "
+									 "events go to /boot/home/Logs/IM/binlog/" +
+									 folders[0]),
+				  std::string::npos)
+			<< test::ReadFile(fLoggerErrors);
+	}
+}
+
+// A FIFO planted where a day file goes is refused at once: the logger says so and goes on
+// logging everyone else.
+TEST_F(QuilletTest, FifoInTheStoreIsRefusedNotWaitedOn)
+{
+	StartLogger();
+	std::string ann = MakePerson("Ann");
+	std::string bob = MakePerson("Bob");
+	entry_ref annRef = Ref(ann);
+	ASSERT_EQ(WriteAttribute(BNode(&annRef), "IM:binarylog", "planted", 7, B_STRING_TYPE), 7);
+	std::filesystem::create_directories(fStoreRoot + "planted");
+	ASSERT_EQ(mkfifo((fStoreRoot + "planted/" + Today()).c_str(), 0600), 0);
+
+	PostAll({Event(kIMEvent, ann, kIMMessageReceived), Event(kIMEvent, bob, kIMMessageSent)});
+	ASSERT_TRUE(test::WaitFor([&] { return CountRecords(bob) == 1; }))
+		<< "the logger is stuck on the FIFO";
+	std::vector<std::string> errors = LoggerErrors();
+	ASSERT_EQ(errors.size(), 1u);
+	EXPECT_EQ(errors[0], "quillet: /boot/home/people/Ann"
+
+						 ": event not logged: cannot open /boot/home/Logs/IM/"
+						 "binlog/planted/" +
+							 Today() + ": Operation not allowed");
 }
 
 // Killed in the middle of a burst, the logger leaves only whole records: every day file

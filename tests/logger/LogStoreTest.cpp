@@ -15,12 +15,16 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IMEvents.h"
@@ -125,7 +129,7 @@ protected:
 	BMessage Append(const BMessage& event, const entry_ref& contact)
 	{
 		BMessage appended(event);
-		AppendToLog(&appended, contact, fRoot.c_str(), TestClock);
+		fStore.Append(&appended, contact, fRoot.c_str());
 		// The record's time is the second reading of the clock.
 		BMessage expected(event);
 		expected.AddInt32(kIMTimeField, (int32)sClockTimes[1]);
@@ -156,6 +160,7 @@ protected:
 	std::string fRoot;
 	std::string fPeople;
 	entry_ref fAnn;
+	LogStore fStore{TestClock};
 };
 
 TEST_F(LogStoreTest, FirstEventOfAContact)
@@ -264,20 +269,154 @@ TEST_F(LogStoreTest, RemovedStoreRootIsMadeAgain)
 	EXPECT_EQ(test::ReadMessages(DayFile(StoredName(bob))).size(), 1u);
 }
 
-// The People file is gone, so the name cannot be recorded: this event is still logged, and
-// the next one chooses another folder.
-TEST_F(LogStoreTest, NameThatCannotBeRecordedStillServesTheEvent)
+// A People file that cannot record the folder name (gone, read-only, a symbolic link, which
+// holds no attributes here): every event of the run still goes to the one folder chosen
+// for it; a new run (another store) chooses again.
+TEST_F(LogStoreTest, NameThatCannotBeRecordedServesTheWholeRun)
 {
-	entry_ref gone = MakePerson("Gone");
-	unlink((fPeople + "/Gone").c_str());
+	test::WriteFile(fPeople + "/Real", "");
+	ASSERT_EQ(symlink((fPeople + "/Real").c_str(), (fPeople + "/Linked").c_str()), 0);
+	struct Case
+	{
+		const char* name;
+		std::function<void(const std::string&)> spoil;
+	} cases[] = {
+		{"Gone", [](const std::string& path) { unlink(path.c_str()); }},
+		{"ReadOnly", [](const std::string& path) { chmod(path.c_str(), 0400); }},
+		{"Linked", [](const std::string&) {}},
+	};
+	bool root = geteuid() == 0;
+	for (const Case& c : cases) {
+		if (root && strcmp(c.name, "ReadOnly") == 0)
+			continue; // root writes attributes of read-only files
+		SCOPED_TRACE(c.name);
+		std::string path = fPeople + "/" + c.name;
+		entry_ref contact;
+		if (strcmp(c.name, "Linked") == 0)
+			ASSERT_EQ(BEntry(path.c_str()).GetRef(&contact), B_OK);
+		else
+			contact = MakePerson(c.name);
+		c.spoil(path);
+		std::filesystem::remove_all(fRoot);
 
-	Append(Event(gone, kIMMessageReceived), gone);
-	Append(Event(gone, kIMMessageReceived), gone);
+		Append(Event(contact, kIMMessageReceived), contact);
+		Append(Event(contact, kIMMessageSent), contact);
+		std::vector<std::string> folders = FolderEntries(fRoot);
+		ASSERT_EQ(folders.size(), 1u);
+		EXPECT_EQ(test::ReadMessages(DayFile(folders[0])).size(), 2u);
 
-	std::vector<std::string> folders = FolderEntries(fRoot);
-	ASSERT_EQ(folders.size(), 2u);
-	for (const std::string& folder : folders)
-		EXPECT_EQ(test::ReadMessages(DayFile(folder)).size(), 1u);
+		LogStore nextRun(TestClock);
+		BMessage event = Event(contact, kIMMessageReceived);
+		nextRun.Append(&event, contact, fRoot.c_str());
+		EXPECT_EQ(FolderEntries(fRoot).size(), 2u);
+	}
+}
+
+// Whatever ends a day file with something other than a whole record (a crash in the middle
+// of one, another program's bytes), before this run or behind its back: the file is kept
+// aside whole, and the new records start a fresh day file that readers read to its end.
+TEST_F(LogStoreTest, DayFileNotEndingWholeIsKeptAsideAndStartedAfresh)
+{
+	BMessage first = Append(Event(fAnn, kIMMessageReceived, "first"), fAnn);
+	std::string name = StoredName(fAnn);
+	std::string dayFile = DayFile(name);
+	std::string whole = test::ReadFile(dayFile);
+	struct Case
+	{
+		const char* name;
+		std::string tail;
+		bool newRun;
+	} cases[] = {
+		{"torn record, earlier run", Flattened(first).substr(0, 30), true},
+		{"garbage, earlier run", "not a record at all", true},
+		{"torn record, behind its back", Flattened(first).substr(0, 30), false},
+		{"one byte, behind its back", "x", false},
+	};
+	int kept = 0;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		test::WriteFile(dayFile, whole + c.tail);
+		LogStore nextRun(TestClock);
+		LogStore& store = c.newRun ? nextRun : fStore;
+		BMessage appended = Event(fAnn, kIMMessageSent, "after");
+		store.Append(&appended, fAnn, fRoot.c_str());
+		kept++;
+
+		bool clean = false;
+		std::vector<BMessage> records = test::ReadMessages(dayFile, &clean);
+		EXPECT_TRUE(clean);
+		ASSERT_EQ(records.size(), 1u);
+		EXPECT_EQ(Flattened(records[0]), Flattened(appended));
+		std::string keptFile = fRoot + name + "/" + DayName(sClockTimes[0]).substr(0, 8) +
+							   ".torn-" + std::to_string(kept) + ".binlog";
+		EXPECT_EQ(test::ReadFile(keptFile), whole + c.tail) << "nothing is cut away";
+		EXPECT_EQ(Mode(dayFile), 0600u);
+		// The store reads its own file back no more: the next record follows at once.
+		Append(Event(fAnn, kIMStatusChanged), fAnn);
+		EXPECT_EQ(test::ReadMessages(dayFile).size(), 2u);
+		std::filesystem::remove(dayFile);
+	}
+}
+
+// Only plain files are appended to: a FIFO, a device or a symbolic link planted in the store
+// for the day file is refused at once, never waited on nor followed.
+TEST_F(LogStoreTest, PlantedNodesAreRefusedNotFollowed)
+{
+	StoreName(fAnn, "planted");
+	std::string folder = fRoot + "planted";
+	std::filesystem::create_directories(folder);
+	std::string elsewhere = test::MakeTempFolder("elsewhere") + "/target";
+	test::WriteFile(elsewhere, "untouched");
+	std::string dayFile = DayFile("planted");
+	struct Case
+	{
+		const char* name;
+		std::function<int()> plant;
+	} cases[] = {
+		{"fifo", [&] { return mkfifo(dayFile.c_str(), 0600); }},
+		{"device", [&] { return mknod(dayFile.c_str(), S_IFCHR | 0600, makedev(1, 3)); }},
+		{"link", [&] { return symlink(elsewhere.c_str(), dayFile.c_str()); }},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		if (strcmp(c.name, "device") == 0 && geteuid() != 0)
+			continue; // only root makes device nodes
+		ASSERT_EQ(c.plant(), 0);
+		Append(Event(fAnn, kIMMessageReceived), fAnn);
+		EXPECT_EQ(test::ReadFile(elsewhere), "untouched");
+		std::filesystem::remove(dayFile);
+	}
+}
+
+// The store gives its files their mode itself: the umask, which every thread of the logger
+// shares, is never changed, not even for a moment.
+TEST_F(LogStoreTest, UmaskIsNeverChanged)
+{
+	std::atomic<bool> done{false};
+	std::atomic<int> changes{0};
+	std::string before;
+	auto umaskLine = [] {
+		for (const std::string& line : test::Lines(test::ReadFile("/proc/self/status"))) {
+			if (line.rfind("Umask:", 0) == 0)
+				return line;
+		}
+		return std::string();
+	};
+	before = umaskLine();
+	ASSERT_FALSE(before.empty());
+	std::thread watcher([&] {
+		while (!done) {
+			if (umaskLine() != before)
+				changes++;
+		}
+	});
+	for (int i = 0; i < 200; i++) {
+		entry_ref contact = MakePerson(("P" + std::to_string(i)).c_str());
+		Append(Event(contact, kIMMessageReceived), contact);
+	}
+	done = true;
+	watcher.join();
+	EXPECT_EQ(changes, 0);
 }
 
 // The two clock readings fall on either side of local midnight: the record stands in the

@@ -4,7 +4,12 @@
 #include <File.h>
 #include <TypeConstants.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "TestSupport.h"
 
@@ -99,4 +104,58 @@ TEST(File, PositionIOAndSharedPositionOfCopies)
 	EXPECT_EQ(file.Read(buffer, 1), B_NO_INIT);
 	// The copy's descriptor stays open.
 	EXPECT_EQ(copy.ReadAt(0, buffer, 2), 2);
+}
+
+// The layer's B_OPEN_PLAIN_FILE takes only the plain file itself, and refuses at once what
+// would be followed, waited on or read as something else.
+TEST(File, PlainFileOnly)
+{
+	std::string folder = test::MakeTempFolder("plain");
+	std::string plain = folder + "/plain";
+	test::WriteFile(plain, "data");
+	ASSERT_EQ(symlink(plain.c_str(), (folder + "/link").c_str()), 0);
+	ASSERT_EQ(symlink((folder + "/nowhere").c_str(), (folder + "/dangling").c_str()), 0);
+	ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+	ASSERT_EQ(mkdir((folder + "/folder").c_str(), 0700), 0);
+	struct Case
+	{
+		const char* name;
+		uint32 mode;
+		status_t status;
+	} cases[] = {
+		{"plain", B_READ_WRITE, B_OK},
+		{"new", B_READ_WRITE | B_CREATE_FILE, B_OK},
+		{"link", B_READ_WRITE, B_LINK_LIMIT},
+		{"dangling", B_READ_WRITE | B_CREATE_FILE, B_LINK_LIMIT},
+		{"fifo", B_WRITE_ONLY, B_NOT_ALLOWED},
+		{"fifo", B_READ_ONLY, B_NOT_ALLOWED},
+		{"folder", B_READ_ONLY, B_IS_A_DIRECTORY},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		BFile file((folder + "/" + c.name).c_str(), c.mode | B_OPEN_PLAIN_FILE);
+		EXPECT_EQ(file.InitCheck(), c.status);
+	}
+	EXPECT_FALSE(std::filesystem::exists(folder + "/nowhere"));
+	// The file it takes is used as any other: writes block as usual.
+	BFile file(plain.c_str(), B_READ_WRITE | B_OPEN_AT_END | B_OPEN_PLAIN_FILE);
+	EXPECT_EQ(file.Write("+", 1), 1);
+	EXPECT_EQ(test::ReadFile(plain), "data+");
+}
+
+// B_CREATE_PRIVATE makes a file 0600 whatever the umask, and leaves the umask alone.
+TEST(File, PrivateFilesIgnoreTheUmask)
+{
+	std::string folder = test::MakeTempFolder("private");
+	mode_t saved = umask(0);
+	for (auto [name, mode, expected] :
+		 {std::tuple{"private", B_CREATE_PRIVATE, 0600}, std::tuple{"shared", 0, 0666}}) {
+		SCOPED_TRACE(name);
+		std::string path = folder + "/" + name;
+		ASSERT_EQ(BFile(path.c_str(), B_READ_WRITE | B_CREATE_FILE | mode).InitCheck(), B_OK);
+		struct stat info;
+		ASSERT_EQ(stat(path.c_str(), &info), 0);
+		EXPECT_EQ(info.st_mode & 0777, (mode_t)expected);
+	}
+	EXPECT_EQ(umask(saved), 0u);
 }
