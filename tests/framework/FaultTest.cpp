@@ -173,3 +173,94 @@ TEST_F(FaultTest, RegistrationsPerProcessAreCapped)
 	looper->Lock();
 	looper->Quit();
 }
+
+namespace {
+
+// A stream of `count` events with "seq" and a filler of `bytes` bytes.
+std::string
+NumberedStream(int count, size_t bytes)
+{
+	std::string filler(bytes, 'f');
+	std::string stream;
+	for (int seq = 0; seq < count; seq++) {
+		stream += "{\"what\": \"IMme\", \"fields\": [{\"name\": \"seq\", \"type\": \"LONG\", "
+				  "\"values\": [" +
+				  std::to_string(seq) +
+				  "]}, {\"name\": \"filler\", \"type\": \"CSTR\", \"values\": [\"" + filler +
+				  "\"]}]}\n";
+	}
+	return stream;
+}
+
+// A line of /proc/PID/status, in kB.
+long
+StatusKilobytes(int pid, const char* field)
+{
+	for (const std::string& line :
+		 test::Lines(test::ReadFile("/proc/" + std::to_string(pid) + "/status"))) {
+		if (line.rfind(field, 0) == 0)
+			return atol(line.c_str() + strlen(field) + 1);
+	}
+	return -1;
+}
+
+} // namespace
+
+// Behind a listener that takes nothing, the server holds a bounded backlog and then holds
+// back the poster; the other listener is served meanwhile, and once the first goes on,
+// everything reaches both.
+TEST_F(FaultTest, BacklogBehindAStoppedListenerIsBounded)
+{
+	const int kCount = 4000; // of 30 KB: 120 MB, far beyond the bound of 64 MB
+	int stopped = StartListener("stopped", {"--expect", std::to_string(kCount)});
+	StartListener("brisk", {"--window", "--expect", std::to_string(kCount)});
+	kill(stopped, SIGSTOP);
+	std::string path = fFolder + "/big.jsonl";
+	test::WriteFile(path, NumberedStream(kCount, 30 * 1024));
+	int poster = test::Spawn({"parlora-post", "--from", path});
+
+	ASSERT_TRUE(test::WaitFor([&] { return StatusKilobytes(fServer, "VmRSS:") > 60 * 1024; },
+							  std::chrono::seconds(60)))
+		<< "the backlog never filled";
+	// The fault itself: the listener stays stopped a while with its backlog full.
+	std::this_thread::sleep_for(std::chrono::seconds(2));
+	int status;
+	EXPECT_EQ(waitpid(poster, &status, WNOHANG), 0) << "the poster was not held back";
+	kill(stopped, SIGCONT);
+	ASSERT_TRUE(test::WaitFor([&] { return waitpid(poster, &status, WNOHANG) == poster; },
+							  std::chrono::seconds(60)));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	for (const char* name : {"stopped", "brisk"}) {
+		ASSERT_TRUE(WaitForLines(name, 2)) << name;
+		EXPECT_EQ(Lines(name).at(1), "received " + std::to_string(kCount) + " in order") << name;
+	}
+	long peak = StatusKilobytes(fServer, "VmHWM:");
+	EXPECT_LT(peak, 120 * 1024) << "the server's memory grew with the backlog";
+	RecordProperty("server_peak_kb", (int)peak);
+}
+
+// A server asked to stop (SIGTERM, as a session ends) first hands its backlog to the
+// listeners, for a bounded time.
+TEST_F(FaultTest, StoppingServerHandsItsBacklogOn)
+{
+	const int kCount = 2000;
+	int stopped = StartListener("stopped", {"--expect", std::to_string(kCount)});
+	kill(stopped, SIGSTOP);
+	std::string path = fFolder + "/backlog.jsonl";
+	test::WriteFile(path, NumberedStream(kCount, 1024));
+	test::RunResult posted = Post({"--from", path});
+	ASSERT_EQ(posted.status, 0) << posted.err;
+
+	kill(fServer, SIGTERM);
+	// The listener goes on only after the server was told to stop.
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	kill(stopped, SIGCONT);
+	ASSERT_TRUE(WaitForLines("stopped", 2));
+	EXPECT_EQ(Lines("stopped").at(1), "received " + std::to_string(kCount) + " in order");
+	int status;
+	ASSERT_TRUE(test::WaitFor([&] { return waitpid(fServer, &status, WNOHANG) == fServer; },
+							  std::chrono::seconds(10)))
+		<< "the server did not end";
+	fServer = -1;
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
