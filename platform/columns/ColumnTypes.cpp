@@ -60,7 +60,7 @@ BTitledColumn::DrawTitle(BRect rect, BView* parent)
 	BString title = fTitle;
 	BFont font;
 	parent->GetFont(&font);
-	font.TruncateString(&title, B_TRUNCATE_END, TextRoom(this));
+	font.TruncateString(&title, B_TRUNCATE_END, rect.Width() - kColumnTextRoom);
 	DrawString(title.String(), parent, rect);
 }
 

@@ -47,7 +47,11 @@ ColumnTitleView::Draw(BRect updateRect)
 		if (rect.right < updateRect.left || rect.left > updateRect.right)
 			continue;
 		SetHighColor(ColumnTextColor());
-		column->DrawTitle(rect, this);
+		// A key's title leaves room for its mark.
+		BRect titleRect = rect;
+		if (column->IsSortKey())
+			titleRect.right -= kColumnSortMarkRoom;
+		column->DrawTitle(titleRect, this);
 		_DrawSortMark(column, rect);
 		SetHighColor(ColumnDividerColor());
 		StrokeLine(BPoint(rect.right, rect.top), BPoint(rect.right, rect.bottom));

@@ -1,10 +1,13 @@
 // be-gallery: one window that shows what the interface kit draws (the three system fonts,
-// the system colours, bitmaps, drawing modes, lines and rectangles) and a button that opens
-// an alert, for looking at the layer by eye on either display back end.
+// the system colours, bitmaps, drawing modes, lines and rectangles), a button that opens an
+// alert, and a column list of a few dozen rows of dates, icons and strings, for looking at
+// the layer by eye on either display back end.
 #include <Alert.h>
 #include <Application.h>
 #include <Bitmap.h>
 #include <Button.h>
+#include <ColumnListView.h>
+#include <ColumnTypes.h>
 #include <Font.h>
 #include <Invoker.h>
 #include <Message.h>
@@ -197,16 +200,80 @@ private:
 	BBitmap* fMapped;
 };
 
+// A 16x16 RGBA icon: a disc in a colour of its own.
+BBitmap*
+MakeIcon(uint8 red, uint8 green, uint8 blue)
+{
+	BBitmap* bitmap = new BBitmap(BRect(0, 0, 15, 15), B_RGBA32);
+	uint8* bits = (uint8*)bitmap->Bits();
+	for (int32 y = 0; y < 16; y++) {
+		for (int32 x = 0; x < 16; x++) {
+			float dx = x - 7.5f, dy = y - 7.5f;
+			uint8* pixel = bits + y * bitmap->BytesPerRow() + x * 4;
+			pixel[0] = blue;
+			pixel[1] = green;
+			pixel[2] = red;
+			pixel[3] = dx * dx + dy * dy <= 56 ? 255 : 0;
+		}
+	}
+	return bitmap;
+}
+
+// Rows of each column type, sorted by date; the dates are fixed so that every run shows
+// the same picture.
+BColumnListView*
+MakeList(BRect frame, BBitmap* const icons[2])
+{
+	BColumnListView* list = new BColumnListView(frame, "columns", B_FOLLOW_ALL_SIDES, B_WILL_DRAW,
+												B_PLAIN_BORDER, true);
+	BDateColumn* date = new BDateColumn("Date", 190, 60, 300, B_ALIGN_RIGHT);
+	list->AddColumn(date, 0);
+	list->AddColumn(new BBitmapColumn("Icon", 40, 16, 60, B_ALIGN_CENTER), 1);
+	list->AddColumn(new BStringColumn("Sender", 80, 50, 150, B_TRUNCATE_END), 2);
+	list->AddColumn(new BStringColumn("Contents", 170, 60, 300, B_TRUNCATE_END), 3);
+	list->AddColumn(new BStringColumn("Type", 60, 50, 100, B_TRUNCATE_END, B_ALIGN_CENTER), 4);
+	list->SetSortColumn(date, false, true);
+	const char* const senders[] = {"You", "Alice Jones-Whitfield", "Bob"};
+	const char* const contents[] = {
+		"hello there", "see you at five, by the old bridge", "ok",
+		"away",		   "on my way, nearly there now",		 "available"};
+	for (int32 i = 0; i < 36; i++) {
+		BRow* row = new BRow;
+		time_t time = 1797807845 - time_t(i % 12) * 86400 * 3 - time_t(i) * 3599;
+		row->SetField(new BDateField(&time), 0);
+		row->SetField(new BBitmapField(i % 3 == 2 ? NULL : icons[i % 3]), 1);
+		row->SetField(new BStringField(senders[i % 3]), 2);
+		row->SetField(new BStringField(contents[i % 6]), 3);
+		row->SetField(new BStringField(i % 4 == 0 ? "STATUS" : "MSG"), 4);
+		list->AddRow(row);
+	}
+	list->AddToSelection(list->RowAt(2));
+	return list;
+}
+
 class GalleryWindow : public BWindow
 {
 public:
 	GalleryWindow()
-		: BWindow(BRect(80, 60, 639, 319), "Gallery", B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS)
+		: BWindow(BRect(80, 60, 639, 519), "Gallery", B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS)
 	{
 		GalleryView* view = new GalleryView(Bounds());
 		AddChild(view);
 		view->AddChild(new BButton(BRect(10, 220, 110, 245), "alert", "Show alert…",
-								   new BMessage(kShowAlert), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM));
+								   new BMessage(kShowAlert), B_FOLLOW_LEFT | B_FOLLOW_TOP));
+		fIcons[0] = MakeIcon(40, 120, 220);
+		fIcons[1] = MakeIcon(220, 120, 30);
+		fList = MakeList(BRect(10, 255, 549, 449), fIcons);
+		view->AddChild(fList);
+	}
+
+	~GalleryWindow() override
+	{
+		// The rows refer to the icons.
+		fList->RemoveSelf();
+		delete fList;
+		delete fIcons[0];
+		delete fIcons[1];
 	}
 
 	void MessageReceived(BMessage* message) override
@@ -236,6 +303,10 @@ public:
 		be_app->PostMessage(B_QUIT_REQUESTED);
 		return true;
 	}
+
+private:
+	BBitmap* fIcons[2];
+	BColumnListView* fList;
 };
 
 class GalleryApp : public BApplication

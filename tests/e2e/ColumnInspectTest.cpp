@@ -136,7 +136,11 @@ TEST_F(ColumnInspectTest, ListsTheStringsTheWindowShows)
 	auto rightAligned = [](const std::string& text) {
 		return std::to_string(int(161 - 8 - be_plain_font->StringWidth(text.c_str())));
 	};
-	EXPECT_EQ("title_view\t" + rightAligned("Date") + ",23\tDate", texts[0]);
+	// The Date title, a sort key, leaves 12 px for its mark.
+	EXPECT_EQ("title_view\t" +
+				  std::to_string(int(161 - 12 - 8 - be_plain_font->StringWidth("Date"))) +
+				  ",23\tDate",
+			  texts[0]);
 	EXPECT_EQ("title_view\t169,23\tIcon", texts[1]);
 	EXPECT_EQ("title_view\t211,23\tName", texts[2]);
 	// Each row: the date (right-aligned), then the name; the first row's baseline 12 px

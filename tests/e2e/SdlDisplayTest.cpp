@@ -415,5 +415,5 @@ TEST(GalleryShotsTest, BothBackEndsShowTheSamePixels)
 	BPrivate::DisplayImage shot;
 	ASSERT_EQ(B_OK, BPrivate::ReadPng(folder + "/headless.png", shot));
 	EXPECT_EQ(560, shot.width);
-	EXPECT_EQ(260, shot.height);
+	EXPECT_EQ(460, shot.height);
 }

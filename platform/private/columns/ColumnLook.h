@@ -13,6 +13,8 @@ const float kColumnTitleHeight = 17;
 const float kColumnTextInset = 8;
 // A cell's text fits when it is at most the column's width less this.
 const float kColumnTextRoom = 14;
+// What a sort key's mark takes of its title's width.
+const float kColumnSortMarkRoom = 12;
 // A title dragged within this of its right edge resizes the column...
 const float kColumnResizeZone = 5;
 // ...and one dragged further than this moves it.
