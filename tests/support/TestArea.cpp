@@ -75,6 +75,8 @@ UseTempArea()
 	// The runtime folders (sockets, launch locks) of every boot folder a test uses land in
 	// the area too, so nothing of them outlives the area.
 	setenv("XDG_RUNTIME_DIR", SubFolder("run", 0700).c_str(), 1);
+	// Caches the display's libraries write (Mesa's shaders ...) stay out of the user's home.
+	setenv("XDG_CACHE_HOME", SubFolder("cache", 0700).c_str(), 1);
 	setenv(kAreaVariable, TempRoot().c_str(), 1);
 }
 

@@ -17,8 +17,10 @@ XvfbServer::Start(std::string& error)
 {
 	std::string folder = MakeTempFolder("xvfb");
 	// Xvfb picks a free display itself and writes its number to descriptor 3 once it is up.
+	// Clients reach it through its abstract socket: no /tmp/.X11-unix is left behind.
 	std::string numberFile = folder + "/display";
-	std::string command("exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>");
+	std::string command(
+		"exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -nolisten unix 3>");
 	command.append(numberFile).append(" 2>").append(folder).append("/xvfb.log");
 	fPid = Spawn({"/bin/sh", "-c", command});
 	std::string display;
