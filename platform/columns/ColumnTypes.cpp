@@ -65,6 +65,16 @@ BTitledColumn::DrawTitle(BRect rect, BView* parent)
 }
 
 void
+BTitledColumn::DrawField(BField* field, BRect rect, BView* parent)
+{
+	BFont font;
+	parent->GetFont(&font);
+	BString text;
+	if (GetFieldText(field, font, &text))
+		DrawString(text.String(), parent, rect);
+}
+
+void
 BTitledColumn::GetColumnName(BString* into) const
 {
 	if (into != NULL)
@@ -157,16 +167,6 @@ BStringColumn::BStringColumn(const char* title, float width, float minWidth, flo
 {
 }
 
-void
-BStringColumn::DrawField(BField* field, BRect rect, BView* parent)
-{
-	BFont font;
-	parent->GetFont(&font);
-	BString text;
-	if (GetFieldText(field, font, &text))
-		DrawString(text.String(), parent, rect);
-}
-
 int
 BStringColumn::CompareFields(BField* field1, BField* field2)
 {
@@ -210,16 +210,6 @@ BDateColumn::BDateColumn(const char* title, float width, float minWidth, float m
 						 alignment align)
 	: BTitledColumn(title, width, minWidth, maxWidth, align)
 {
-}
-
-void
-BDateColumn::DrawField(BField* field, BRect rect, BView* parent)
-{
-	BFont font;
-	parent->GetFont(&font);
-	BString text;
-	if (GetFieldText(field, font, &text))
-		DrawString(text.String(), parent, rect);
 }
 
 int

@@ -17,6 +17,8 @@ public:
 				  alignment align = B_ALIGN_LEFT);
 
 	virtual void DrawTitle(BRect rect, BView* parent);
+	// The text GetFieldText gives, by the column's alignment.
+	virtual void DrawField(BField* field, BRect rect, BView* parent);
 	virtual void GetColumnName(BString* into) const;
 
 	// Draws the text in the rect by the column's alignment, the baseline centred.
@@ -53,7 +55,6 @@ public:
 	BStringColumn(const char* title, float width, float minWidth, float maxWidth, uint32 truncate,
 				  alignment align = B_ALIGN_LEFT);
 
-	virtual void DrawField(BField* field, BRect rect, BView* parent);
 	// By the text's bytes, without regard to case.
 	virtual int CompareFields(BField* field1, BField* field2);
 	virtual float GetPreferredWidth(BField* field, BView* parent) const;
@@ -84,7 +85,6 @@ public:
 	BDateColumn(const char* title, float width, float minWidth, float maxWidth,
 				alignment align = B_ALIGN_LEFT);
 
-	virtual void DrawField(BField* field, BRect rect, BView* parent);
 	// By time.
 	virtual int CompareFields(BField* field1, BField* field2);
 	virtual bool AcceptsField(const BField* field) const;

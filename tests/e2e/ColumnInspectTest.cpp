@@ -9,32 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "InspectSupport.h"
 #include "TestSupport.h"
 
+using test::Inspect;
 using test::Lines;
+using test::WindowId;
 
 namespace {
-
-test::RunResult
-Inspect(const std::vector<std::string>& args)
-{
-	std::vector<std::string> argv = {"be-inspect"};
-	argv.insert(argv.end(), args.begin(), args.end());
-	return test::Run(argv);
-}
-
-std::string
-WindowId(const char* title)
-{
-	for (const std::string& line : Lines(Inspect({"windows"}).out)) {
-		size_t tab = line.find('\t');
-		size_t second = line.find('\t', tab + 1);
-		size_t third = line.find('\t', second + 1);
-		if (tab != std::string::npos && line.substr(second + 1, third - second - 1) == title)
-			return line.substr(0, tab);
-	}
-	return "";
-}
 
 // A day after the epoch in the longest format that fits the Date column (150 px less 14).
 std::string

@@ -12,37 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "InspectSupport.h"
 #include "interface/DeskbarSettings.h"
 #include "interface/PngFile.h"
 #include "TestSupport.h"
 
+using test::Inspect;
 using test::Lines;
+using test::WindowId;
 
 namespace {
 
 const char* const kSignature = "application/x-vnd.be-test-window";
-
-test::RunResult
-Inspect(const std::vector<std::string>& args)
-{
-	std::vector<std::string> argv = {"be-inspect"};
-	argv.insert(argv.end(), args.begin(), args.end());
-	return test::Run(argv);
-}
-
-// The ID of the window with this title, or "" while there is none.
-std::string
-WindowId(const char* title)
-{
-	for (const std::string& line : Lines(Inspect({"windows"}).out)) {
-		size_t tab = line.find('\t');
-		size_t second = line.find('\t', tab + 1);
-		size_t third = line.find('\t', second + 1);
-		if (tab != std::string::npos && line.substr(second + 1, third - second - 1) == title)
-			return line.substr(0, tab);
-	}
-	return "";
-}
 
 uint32
 Pixel(const BPrivate::DisplayImage& image, int32 x, int32 y)

@@ -103,16 +103,19 @@ TEST(RowIndexTest, SortedPlacesMatchStableSort)
 	std::mt19937 random(11);
 	const char* const names[] = {"alice", "Bob", "ALICE", "carol", "bob", "", "Dave the long"};
 	std::vector<Record> added;
-	for (int32 i = 0; i < 12000; i++) {
-		// Few distinct dates and names, so that equal keys are common.
-		time_t time = time_t(random() % 40) * 3600;
-		BRow* row = new BRow;
-		Record record{names[random() % 7], time, row};
-		row->SetField(new BStringField(record.name.c_str()), 0);
-		row->SetField(new BDateField(&record.time), 1);
-		added.push_back(record);
-		list.AddRow(row);
-	}
+	auto add = [&](int32 count) {
+		for (int32 i = 0; i < count; i++) {
+			// Few distinct dates and names, so that equal keys are common.
+			time_t time = time_t(random() % 40) * 3600;
+			BRow* row = new BRow;
+			Record record{names[random() % 7], time, row};
+			row->SetField(new BStringField(record.name.c_str()), 0);
+			row->SetField(new BDateField(&record.time), 1);
+			added.push_back(record);
+			list.AddRow(row);
+		}
+	};
+	add(12000);
 	auto folded = [](std::string text) {
 		for (char& c : text)
 			c = char(tolower((unsigned char)c));
@@ -142,14 +145,6 @@ TEST(RowIndexTest, SortedPlacesMatchStableSort)
 	expect([](const Record& a, const Record& b) { return a.time > b.time; });
 
 	// Rows added now still go to their sorted place.
-	for (int32 i = 0; i < 2000; i++) {
-		time_t time = time_t(random() % 40) * 3600;
-		BRow* row = new BRow;
-		Record record{names[random() % 7], time, row};
-		row->SetField(new BStringField(record.name.c_str()), 0);
-		row->SetField(new BDateField(&record.time), 1);
-		added.push_back(record);
-		list.AddRow(row);
-	}
+	add(2000);
 	expect([](const Record& a, const Record& b) { return a.time > b.time; });
 }
