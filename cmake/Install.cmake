@@ -52,28 +52,8 @@ set(BE_AUTOSTART_DIR ${autostart_default} CACHE STRING
 install(FILES ${BE_FREEDESKTOP_DATA}/parlora-server-autostart.desktop
 	RENAME parlora-server.desktop DESTINATION ${BE_AUTOSTART_DIR})
 
-# Installed straight into a prefix (not staged into DESTDIR for a package), the programs are
-# registered in the installing user's MIME database and the desktop's caches are brought up to
-# date, as a package's triggers would. A failure there is reported and does not undo the install.
-install(CODE "
-	set(apps \"${BE_INSTALLED_APPLICATIONS}\")
-	if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
-		set(bin \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-		set(share \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
-		foreach(app IN LISTS apps)
-			execute_process(COMMAND \"\${bin}/be-rescomp\" --register \"\${bin}/\${app}\"
-				RESULT_VARIABLE failed)
-			if(failed)
-				message(WARNING \"\${app} is not registered in the MIME database\")
-			endif()
-		endforeach()
-		find_program(update_mime update-mime-database)
-		if(update_mime)
-			execute_process(COMMAND \${update_mime} \"\${share}/mime\")
-		endif()
-		find_program(update_desktop update-desktop-database)
-		if(update_desktop AND EXISTS \"\${share}/applications\")
-			execute_process(COMMAND \${update_desktop} \"\${share}/applications\")
-		endif()
-	endif()
-")
+# After the files: the MIME database and the desktop's caches (cmake/PostInstall.cmake).
+install(CODE "set(BE_INSTALLED_APPLICATIONS \"${BE_INSTALLED_APPLICATIONS}\")
+	set(BE_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+	set(BE_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/PostInstall.cmake)
