@@ -6,6 +6,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "interface/Painter.h"
 #include "interface/ViewData.h"
 #include "interface/ViewPrivate.h"
@@ -395,8 +397,18 @@ BView::_RecordText(const char* string, int32 length, BPoint location, float adva
 	where = BPoint(truncf(where.x), truncf(where.y));
 	BRect box(where.x, where.y - ceilf(height.ascent), where.x + ceilf(advance),
 			  where.y + ceilf(height.descent));
-	_Root()->fData->texts.push_back(BPrivate::TextRecord{
-		Name() != NULL ? Name() : "", where, std::string(string, length), PixelRect::From(box)});
+	PixelRect pixels = PixelRect::From(box);
+	std::vector<BPrivate::TextRecord>& texts = _Root()->fData->texts;
+	// Drawn straight onto the window, outside an update, it covers what stood there.
+	if (fData->updateTarget == NULL) {
+		texts.erase(std::remove_if(texts.begin(), texts.end(),
+								   [&](const BPrivate::TextRecord& record) {
+									   return !(record.box & pixels).IsEmpty();
+								   }),
+					texts.end());
+	}
+	texts.push_back(BPrivate::TextRecord{Name() != NULL ? Name() : "", where,
+										 std::string(string, length), pixels});
 }
 
 void

@@ -5,6 +5,7 @@
 #include <Bitmap.h>
 #include <ColumnListView.h>
 #include <ColumnTypes.h>
+#include <ScrollBar.h>
 
 #include "Canvas.h"
 
@@ -185,4 +186,20 @@ TEST_F(ColumnDrawingTest, ScrolledRowsDrawAtTheirOffset)
 	EXPECT_EQ(kSelected, fCanvas.At(80, 18 + 5));
 	EXPECT_EQ(kSelected, fCanvas.At(80, 18 + 20));
 	EXPECT_EQ(kWhite, fCanvas.At(80, 18 + 21));
+}
+
+TEST_F(ColumnDrawingTest, TitlesAndCellsScrollSidewaysTogether)
+{
+	// Columns of 201 + 41 + 121 px in 284: 79 px to scroll.
+	fName->SetWidth(200);
+	float max;
+	fList->ScrollBar(B_HORIZONTAL)->GetRange(NULL, &max);
+	EXPECT_EQ(79, max);
+	fList->ScrollTo(BPoint(30, 0));
+	fCanvas.RenderAll(fList);
+	EXPECT_EQ(kDivider, fCanvas.At(1 + 200 - 30, 5));
+	EXPECT_EQ(kTitle, fCanvas.At(1 + 200, 5));
+	// The icon, 12 px into its cell at 202, moved with its title.
+	EXPECT_EQ(kRed, fCanvas.At(202 + 12 - 30, 18));
+	EXPECT_EQ(kWhite, fCanvas.At(202 + 12 - 31, 18));
 }
