@@ -42,15 +42,17 @@ install(FILES ${BE_FREEDESKTOP_DATA}/skimbrel.desktop
 
 # Desktops start what /etc/xdg/autostart (and ~/.config/autostart) lists; below another prefix
 # the entry waits in PREFIX/etc/xdg/autostart unless BE_AUTOSTART_DIR names such a folder.
-if(CMAKE_INSTALL_FULL_SYSCONFDIR STREQUAL "/etc")
-	set(autostart_default /etc/xdg/autostart)
+set(BE_AUTOSTART_DIR "" CACHE STRING
+	"Where the IM server's autostart entry goes (relative to the prefix, or absolute); empty: etc/xdg/autostart, or /etc/xdg/autostart for the prefix /usr")
+if(BE_AUTOSTART_DIR)
+	set(BE_AUTOSTART_DESTINATION ${BE_AUTOSTART_DIR})
+elseif(CMAKE_INSTALL_FULL_SYSCONFDIR STREQUAL "/etc")
+	set(BE_AUTOSTART_DESTINATION /etc/xdg/autostart)
 else()
-	set(autostart_default ${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart)
+	set(BE_AUTOSTART_DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart)
 endif()
-set(BE_AUTOSTART_DIR ${autostart_default} CACHE STRING
-	"Where the IM server's autostart entry is installed (relative to the prefix, or absolute)")
 install(FILES ${BE_FREEDESKTOP_DATA}/parlora-server-autostart.desktop
-	RENAME parlora-server.desktop DESTINATION ${BE_AUTOSTART_DIR})
+	RENAME parlora-server.desktop DESTINATION ${BE_AUTOSTART_DESTINATION})
 
 # After the files: the MIME database and the desktop's caches (cmake/PostInstall.cmake).
 install(CODE "set(BE_INSTALLED_APPLICATIONS \"${BE_INSTALLED_APPLICATIONS}\")
