@@ -89,11 +89,16 @@ protected:
 		if (sPrefix == NULL)
 			GTEST_SKIP() << "BE_AUTOSTART_DIR is outside the prefix: " BE_AUTOSTART_DIR;
 		ASSERT_EQ(sInstallStatus, 0) << *sInstallOutput;
+		fPath = getenv("PATH");
 	}
 
 	void TearDown() override
 	{
 		setenv("BE_BOOT", test::BootFolder().c_str(), 1);
+		if (!fPath.empty())
+			setenv("PATH", fPath.c_str(), 1);
+		unsetenv("XDG_DATA_HOME");
+		unsetenv("XDG_DATA_DIRS");
 		// A program the server started is no child of the test: ended by its team, first.
 		for (team_id team : fLaunched) {
 			kill(team, SIGTERM);
@@ -123,6 +128,7 @@ protected:
 	static std::string* sInstallOutput;
 	static int sInstallStatus;
 	std::string fBoot;
+	std::string fPath;
 	std::vector<int> fProcesses;
 	std::vector<team_id> fLaunched;
 };
@@ -283,8 +289,7 @@ TEST_F(InstallTest, ViewerOpensPeopleFilesFromTheDesktop)
 	std::string share = Installed("share");
 	setenv("XDG_DATA_HOME", share.c_str(), 1);
 	setenv("XDG_DATA_DIRS", "/usr/share", 1);
-	std::string path = Installed("bin") + ":" + getenv("PATH");
-	setenv("PATH", path.c_str(), 1);
+	setenv("PATH", (Installed("bin") + ":" + fPath).c_str(), 1);
 	test::RunResult offered =
 		test::Run({"/usr/bin/xdg-mime", "query", "default", "application/x-person"});
 	EXPECT_EQ(offered.out, "skimbrel.desktop\n") << offered.err;
