@@ -4,6 +4,7 @@
 
 #include <Font.h>
 
+#include <string.h>
 #include <time.h>
 
 #include <string>
@@ -156,4 +157,31 @@ TEST_F(ColumnInspectTest, ATitleClickSortsAndARowClickAndReturnInvoke)
 	EXPECT_EQ(0, Inspect({"key", "Down"}).status);
 	EXPECT_EQ(0, Inspect({"key", "Return"}).status);
 	EXPECT_TRUE(test::WaitFor([&] { return Printed("invoked bob\twith a tab"); }));
+}
+
+TEST_F(ColumnInspectTest, TitleDragsResizeAndMoveColumns)
+{
+	// The Name title's right edge is at x 323 of the content, 423 on screen.
+	for (const char* step : {"down 421 98", "move 471 98", "up 471 98"}) {
+		std::vector<std::string> args = {"mouse"};
+		for (const char* word = step; *word != '\0';) {
+			const char* end = strchr(word, ' ');
+			args.push_back(end != NULL ? std::string(word, end) : std::string(word));
+			word = end != NULL ? end + 1 : word + strlen(word);
+		}
+		ASSERT_EQ(0, Inspect(args).status) << step;
+	}
+	ASSERT_TRUE(test::WaitFor([&] {
+		std::vector<std::string> columns = Lines(Inspect({"columns", fId, "Listing"}).out);
+		return columns.size() == 3 && columns[2] == "Name\t170\t50\t200\t-";
+	}));
+	// Dropped on the Date title, Name takes its place.
+	EXPECT_EQ(0, Inspect({"mouse", "down", "380", "98"}).status);
+	EXPECT_EQ(0, Inspect({"mouse", "move", "150", "98"}).status);
+	EXPECT_EQ(0, Inspect({"mouse", "up", "150", "98"}).status);
+	ASSERT_TRUE(test::WaitFor([&] {
+		std::vector<std::string> columns = Lines(Inspect({"columns", fId, "Listing"}).out);
+		return columns.size() == 3 && columns[0] == "Name\t170\t50\t200\t-";
+	}));
+	EXPECT_EQ("Dave\t" + DateText(0) + "\t[16x16]", Rows()[0]);
 }
