@@ -1,7 +1,8 @@
 // The column list kit at a million rows of a random date, an icon and three short strings,
 // in a list sorted by date: AddRow (all of them, and the slowest single call), the memory a
 // row costs, a full redraw of a 560 x 360 list, a re-sort by a string column, and how
-// often a window redraws while a burst of 100,000 rows streams in as messages. Goals:
+// often a window redraws while a burst of 100,000 rows streams in as messages (at once, and
+// paced at 100 a millisecond). Goals:
 // 1.5 s and 50 us, 300 bytes, 2 ms, 1.5 s, a few dozen redraws.
 #include <benchmark/benchmark.h>
 
@@ -205,12 +206,31 @@ Burst(benchmark::State& state)
 		window->Show();
 		BMessenger messenger(window);
 		BMessage row('row ');
-		for (int32 i = 0; i < kBurst; i++)
+		// All at once, or paced as a reader of files would send them: 100 rows a millisecond.
+		bool paced = state.range(0) != 0;
+		auto start = std::chrono::steady_clock::now();
+		for (int32 i = 0; i < kBurst; i++) {
 			messenger.SendMessage(&row);
+			if (paced && i % 100 == 99)
+				std::this_thread::sleep_until(start + std::chrono::milliseconds(i / 100));
+		}
 		bench::WaitFor([&] { return window->fAdded == kBurst; }, std::chrono::seconds(60));
-		// What is still pending draws within a frame or two.
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		// What is still pending draws within a frame or two: wait until the window has been
+		// at rest for a few frames.
+		int32 quiet = 0;
+		bench::WaitFor(
+			[&] {
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+				window->Lock();
+				bool rest = !window->IsMessageWaiting() && !window->NeedsUpdate();
+				window->Unlock();
+				quiet = rest ? quiet + 1 : 0;
+				return quiet >= 5;
+			},
+			std::chrono::seconds(10));
 		state.counters["redraws"] = window->fRedraws.load();
+		state.counters["seconds"] =
+			std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		window->Lock();
 		window->Quit();
 	}
@@ -221,7 +241,7 @@ Burst(benchmark::State& state)
 BENCHMARK(AddRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Redraw)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Resort)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Burst)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Burst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int
 main(int argc, char** argv)
