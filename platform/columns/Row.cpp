@@ -39,13 +39,18 @@ BRow::GetField(int32 logicalFieldIndex) const
 void
 BRow::SetField(BField* field, int32 logicalFieldIndex)
 {
-	if (logicalFieldIndex < 0 || logicalFieldIndex >= 0xffff)
+	// The row takes the field even where it cannot keep it.
+	if (logicalFieldIndex < 0 || logicalFieldIndex >= 0xffff) {
+		delete field;
 		return;
+	}
 	if (logicalFieldIndex >= fFieldCount) {
 		int32 count = logicalFieldIndex + 1;
 		BField** fields = (BField**)realloc(fFields, count * sizeof(BField*));
-		if (fields == NULL)
+		if (fields == NULL) {
+			delete field;
 			return;
+		}
 		for (int32 i = fFieldCount; i < count; i++)
 			fields[i] = NULL;
 		fFields = fields;

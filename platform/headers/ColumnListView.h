@@ -101,7 +101,8 @@ public:
 	int32 CountFields() const { return fFieldCount; }
 	BField* GetField(int32 logicalFieldIndex);
 	const BField* GetField(int32 logicalFieldIndex) const;
-	// Takes the field; one already at the index is deleted. Fill fields in index order.
+	// Takes the field; one already at the index is deleted, and so is a field given an
+	// index below 0 or above 65534. Fill fields in index order.
 	void SetField(BField* field, int32 logicalFieldIndex);
 
 	float Height() const { return fHeight; }
@@ -152,7 +153,8 @@ public:
 	BColumn* SortColumnAt(int32 index) const;
 
 	// Rows. AddRow takes the row: with a sort key it goes to its sorted place, after rows
-	// with equal keys; otherwise it is appended (or put at the index).
+	// with equal keys; otherwise it is appended (or put at the index). A row that is in a
+	// list already is left where it is.
 	void AddRow(BRow* row, BRow* parent = NULL);
 	void AddRow(BRow* row, int32 index, BRow* parent = NULL);
 	// Hands the row back undeleted.

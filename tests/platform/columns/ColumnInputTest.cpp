@@ -377,3 +377,20 @@ TEST_F(ColumnInputTest, DoubleClickAndReturnInvoke)
 	EXPECT_TRUE(test::WaitFor([&] { return fWindow->fInvoked == 2; }));
 	EXPECT_EQ(std::vector<int32>{3}, Selected());
 }
+
+TEST_F(ColumnInputTest, ScrollRangesFollowTheWindowsSize)
+{
+	float max;
+	Value(B_VERTICAL, &max);
+	EXPECT_EQ(kRows * 17 - 289, max);
+	fWindow->Lock();
+	fWindow->ResizeBy(-100, -100);
+	fWindow->Unlock();
+	ASSERT_TRUE(test::WaitFor([&] {
+		Value(B_VERTICAL, &max);
+		return max == kRows * 17 - 189;
+	})) << max;
+	// 333 px of columns in 306: 27 px to scroll sideways.
+	Value(B_HORIZONTAL, &max);
+	EXPECT_EQ(333 - 306, max);
+}

@@ -159,6 +159,10 @@ TEST_F(ColumnListViewTest, RemoveRowHandsBackAndClearDeletes)
 		fList->AddRow(row);
 	}
 	EXPECT_EQ(3, sFieldsDeleted);
+	// A field at an index a row cannot hold is deleted at once.
+	kept->SetField(new CountedField("lost"), -1);
+	EXPECT_EQ(4, sFieldsDeleted);
+	sFieldsDeleted = 3;
 	fList->AddToSelection(kept);
 	fList->SetFocusRow(kept);
 	fList->RemoveRow(kept);
