@@ -82,7 +82,11 @@ SendOnce(BMessage* request, BMessage* reply, bool launch, BString* error)
 		return status;
 	}
 	status = server.SendMessage(request, reply, kDeliveryTimeout, kReplyTimeout);
-	if (status != B_OK)
+	// What the transport says of a message larger than any between processes may be.
+	if (status == B_BAD_VALUE) {
+		error->SetToFormat("%zd bytes are too many to send to the IM server at once: %s",
+						   (ssize_t)request->FlattenedSize(), strerror(status));
+	} else if (status != B_OK)
 		error->SetToFormat("cannot reach the IM server: %s", strerror(status));
 	return status;
 }

@@ -13,6 +13,8 @@
 static const bigtime_t kSendTimeout = 1000000;
 // The bytes of events that may wait for one client; beyond them posters are held back.
 static const size_t kMaxBacklogBytes = 64 * 1024 * 1024;
+// Delivered events are counted off this many at a time.
+static const size_t kCountingGroup = 64;
 
 std::unique_ptr<Listener>
 Listener::Create(const BMessenger& target, RoomHandler onRoom, status_t* status)
@@ -104,6 +106,10 @@ Listener::_DeliverAll()
 				return;
 			batch.swap(fQueue);
 		}
+		// Delivered events are counted off in groups: a lock per event would cost the
+		// server's own thread, which queues under the same lock.
+		size_t deliveredCount = 0;
+		size_t deliveredBytes = 0;
 		for (size_t i = 0; i < batch.size(); i++) {
 			status_t status = _Deliver(batch[i]);
 			if (status == B_INTERRUPTED)
@@ -112,7 +118,13 @@ Listener::_DeliverAll()
 				_SetGone(status, batch.size() - i);
 				return;
 			}
-			_Delivered(batch[i]->size());
+			deliveredCount++;
+			deliveredBytes += batch[i]->size();
+			if (deliveredCount == kCountingGroup || i + 1 == batch.size()) {
+				_Delivered(deliveredCount, deliveredBytes);
+				deliveredCount = 0;
+				deliveredBytes = 0;
+			}
 		}
 		batch.clear();
 	}
@@ -136,14 +148,14 @@ Listener::_Deliver(const FlatEvent& event)
 }
 
 void
-Listener::_Delivered(size_t bytes)
+Listener::_Delivered(size_t count, size_t bytes)
 {
 	bool room;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		room = fBacklogBytes >= kMaxBacklogBytes && fBacklogBytes - bytes < kMaxBacklogBytes;
 		fBacklogBytes -= bytes;
-		fBacklogCount--;
+		fBacklogCount -= count;
 		if (fBacklogCount == 0)
 			fDrained.notify_all();
 	}

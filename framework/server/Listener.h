@@ -52,7 +52,7 @@ private:
 
 	void _DeliverAll();
 	status_t _Deliver(const FlatEvent& event);
-	void _Delivered(size_t bytes);
+	void _Delivered(size_t count, size_t bytes);
 	// `undelivered`: the events of the batch in hand that the client did not get.
 	void _SetGone(status_t why, size_t undelivered);
 

@@ -36,23 +36,39 @@ SendEvents(const std::vector<BMessage>& events, int32* accepted, BString* error)
 	BMessage batch(kPostEvents);
 	int32 count = 0;
 	ssize_t bytes = 0;
+	auto flush = [&]() -> status_t {
+		status_t status = SendBatch(&batch, *accepted, error);
+		// A batch of one event that is too large: say which.
+		if (status == B_BAD_VALUE && count == 1)
+			error->Prepend(BString().SetToFormat("event %d: ", (int)(*accepted + 1)));
+		if (status != B_OK)
+			return status;
+		*accepted += count;
+		batch.MakeEmpty();
+		batch.what = kPostEvents;
+		count = 0;
+		bytes = 0;
+		return B_OK;
+	};
 	for (size_t i = 0; i < events.size(); i++) {
+		ssize_t size = events[i].FlattenedSize();
+		// A large event goes in a batch of its own.
+		if (count > 0 && bytes + size > kBatchBytes) {
+			status_t status = flush();
+			if (status != B_OK)
+				return status;
+		}
 		status_t status = batch.AddMessage(kEventField, &events[i]);
 		if (status != B_OK) {
 			error->SetToFormat("event %d cannot be sent: %s", (int)(i + 1), strerror(status));
 			return status;
 		}
 		count++;
-		bytes += events[i].FlattenedSize();
+		bytes += size;
 		if (count == kBatchEvents || bytes >= kBatchBytes || i + 1 == events.size()) {
-			status = SendBatch(&batch, *accepted, error);
+			status = flush();
 			if (status != B_OK)
 				return status;
-			*accepted += count;
-			batch.MakeEmpty();
-			batch.what = kPostEvents;
-			count = 0;
-			bytes = 0;
 		}
 	}
 	return B_OK;

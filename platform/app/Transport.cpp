@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -39,7 +40,13 @@ namespace BPrivate {
 namespace {
 
 const size_t kMaxPendingBytes = 256 * 1024;
-const size_t kReadChunk = 256 * 1024;
+// A connection's read buffer starts this small and grows up to the streaming size with use.
+const size_t kFirstReadBuffer = 4 * 1024;
+const size_t kStreamBuffer = 256 * 1024;
+// The bytes of unfinished frames beyond the streaming buffers that one process holds at most.
+const size_t kMaxHeldFrameBytes = 256 * 1024 * 1024;
+// An accept loop out of descriptors waits this long before it tries again.
+const bigtime_t kAcceptBackOff = 100000;
 const bigtime_t kQueryTimeout = 2000000;
 
 bool
@@ -102,41 +109,143 @@ SendControl(int fd, uint32 kind, int32 port, int32 token, uint32 flags)
 	WriteAll(fd, reinterpret_cast<const char*>(&header), sizeof(header));
 }
 
+// The bytes that the connections of this process hold for frames larger than their
+// streaming buffer. A frame waits for its room here, so that many large frames arriving at
+// once cannot take all memory; one frame always fits.
+class FrameRoom
+{
+public:
+	void Take(size_t bytes)
+	{
+		std::unique_lock<std::mutex> locker(fLock);
+		fFreed.wait(locker, [&] { return fHeld == 0 || fHeld + bytes <= kMaxHeldFrameBytes; });
+		fHeld += bytes;
+	}
+
+	void Give(size_t bytes)
+	{
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			fHeld -= bytes;
+		}
+		fFreed.notify_all();
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fFreed;
+	size_t fHeld = 0;
+};
+
+FrameRoom&
+TheFrameRoom()
+{
+	static FrameRoom* room = new FrameRoom;
+	return *room;
+}
+
+// A connection's read buffer: small at first, grown while reads fill it up to a streaming
+// size, and beyond that only for a frame that needs it (with room taken for it), given back
+// once that frame is handled.
+class ReadBuffer
+{
+public:
+	~ReadBuffer() { _GiveBack(); }
+
+	char* Data() { return fData.get(); }
+	size_t Filled() const { return fFilled; }
+	char* Free() { return fData.get() + fFilled; }
+	size_t FreeSize() const { return fSize - fFilled; }
+
+	void Added(size_t bytes)
+	{
+		fFilled += bytes;
+		// A read that filled the buffer: the stream is busy, read more at once next time.
+		if (fFilled == fSize && fSize < kStreamBuffer)
+			_Resize(std::min(fSize * 2, kStreamBuffer));
+	}
+
+	// Makes room for a whole frame of `bytes` bytes at the buffer's start.
+	void Reserve(size_t bytes)
+	{
+		if (bytes <= fSize)
+			return;
+		size_t beyond = bytes > kStreamBuffer ? bytes - kStreamBuffer : 0;
+		if (beyond > fTaken) {
+			TheFrameRoom().Take(beyond - fTaken);
+			fTaken = beyond;
+		}
+		_Resize(bytes);
+	}
+
+	// Drops the first `bytes` bytes, which are handled.
+	void Consumed(size_t bytes)
+	{
+		memmove(fData.get(), fData.get() + bytes, fFilled - bytes);
+		fFilled -= bytes;
+		if (fTaken > 0 && fFilled <= kStreamBuffer) {
+			_Resize(kStreamBuffer);
+			_GiveBack();
+		}
+	}
+
+private:
+	void _Resize(size_t size)
+	{
+		// Not zeroed: the bytes are read into before they are looked at.
+		std::unique_ptr<char[]> data(new char[size]);
+		memcpy(data.get(), fData.get(), fFilled);
+		fData = std::move(data);
+		fSize = size;
+	}
+
+	void _GiveBack()
+	{
+		if (fTaken > 0)
+			TheFrameRoom().Give(fTaken);
+		fTaken = 0;
+	}
+
+	std::unique_ptr<char[]> fData{new char[kFirstReadBuffer]};
+	size_t fSize = kFirstReadBuffer;
+	size_t fFilled = 0;
+	size_t fTaken = 0; // room taken beyond the streaming size
+};
+
 // Splits a byte stream into frames; calls `handle` for each whole one. False when the
 // stream cannot be trusted any more (bad magic or an impossible size).
 template <typename Handler>
 bool
 ReadFrames(int fd, const char* who, Handler handle)
 {
-	std::vector<char> buffer(kReadChunk);
-	size_t filled = 0;
+	ReadBuffer buffer;
 	while (true) {
-		if (buffer.size() - filled < kReadChunk / 4)
-			buffer.resize(buffer.size() * 2);
-		ssize_t count = read(fd, buffer.data() + filled, buffer.size() - filled);
+		ssize_t count = read(fd, buffer.Free(), buffer.FreeSize());
 		if (count < 0 && errno == EINTR)
 			continue;
 		if (count <= 0)
 			return true;
-		filled += count;
+		buffer.Added(count);
 		size_t offset = 0;
-		while (filled - offset >= sizeof(FrameHeader)) {
+		while (buffer.Filled() - offset >= sizeof(FrameHeader)) {
 			FrameHeader header;
-			memcpy(&header, buffer.data() + offset, sizeof(header));
+			memcpy(&header, buffer.Data() + offset, sizeof(header));
 			if (header.magic != (uint32)kFrameMagic || header.size > (uint32)kFrameMaxSize) {
 				fprintf(stderr, "be: %s: not a message frame, closing the connection\n", who);
 				return false;
 			}
-			if (filled - offset < sizeof(header) + header.size) {
-				if (buffer.size() < sizeof(header) + header.size)
-					buffer.resize(sizeof(header) + header.size + kReadChunk);
+			size_t frameSize = sizeof(header) + header.size;
+			if (buffer.Filled() - offset < frameSize)
 				break;
-			}
-			handle(header, buffer.data() + offset + sizeof(header));
-			offset += sizeof(header) + header.size;
+			handle(header, buffer.Data() + offset + sizeof(header));
+			offset += frameSize;
 		}
-		memmove(buffer.data(), buffer.data() + offset, filled - offset);
-		filled -= offset;
+		buffer.Consumed(offset);
+		if (buffer.Filled() >= sizeof(FrameHeader)) {
+			FrameHeader header;
+			memcpy(&header, buffer.Data(), sizeof(header));
+			buffer.Reserve(sizeof(header) + header.size);
+		}
 	}
 }
 
@@ -434,14 +543,32 @@ RemoveSocket()
 void
 AcceptLoop(int fd)
 {
+	bool saidOutOfDescriptors = false;
 	while (true) {
 		int connection = accept4(fd, NULL, NULL, SOCK_CLOEXEC);
 		if (connection < 0) {
-			if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE)
+			if (errno == EINTR || errno == ECONNABORTED)
 				continue;
+			// Out of descriptors (or memory): the connection waits in the backlog until
+			// some are free again; trying at once would only spin.
+			if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+				if (!saidOutOfDescriptors) {
+					fprintf(stderr, "be: cannot accept a connection now, trying again: %s\n",
+							strerror(be_status_from_errno(errno)));
+				}
+				saidOutOfDescriptors = true;
+				snooze(kAcceptBackOff);
+				continue;
+			}
 			return;
 		}
-		std::thread(ServeConnection, connection).detach();
+		saidOutOfDescriptors = false;
+		try {
+			std::thread(ServeConnection, connection).detach();
+		} catch (const std::system_error&) {
+			fprintf(stderr, "be: refused a connection: %s\n", strerror(B_NO_MORE_THREADS));
+			close(connection);
+		}
 	}
 }
 
@@ -459,7 +586,8 @@ EncodeMessageFrame(int32 port, int32 token, const BMessage& message, const BMess
 {
 	ssize_t size = message.FlattenedSize();
 	std::string frame;
-	if (size <= 0 || AppendMessageFrame(frame, port, token, message, size, replyTo, flags) != B_OK)
+	if (size <= 0 || size > (ssize_t)kFrameMaxSize ||
+		AppendMessageFrame(frame, port, token, message, size, replyTo, flags) != B_OK)
 		return std::string();
 	return frame;
 }
@@ -521,12 +649,14 @@ SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
 	// Replies to this process need somewhere to arrive.
 	if (replyTo.Port() >= 0 && replyTo.Team() == getpid())
 		StartListening();
+	// A message larger than a frame may be is refused here, as a port refuses one, rather
+	// than sent for the receiver to drop with the connection.
+	ssize_t size = message.FlattenedSize();
+	if (size <= 0 || size > (ssize_t)kFrameMaxSize)
+		return B_BAD_VALUE;
 	std::shared_ptr<Peer> peer = GetPeer(team);
 	if (peer == nullptr)
 		return B_BAD_PORT_ID;
-	ssize_t size = message.FlattenedSize();
-	if (size <= 0)
-		return B_BAD_VALUE;
 
 	std::unique_lock<std::mutex> locker(peer->lock);
 	if (peer->broken || peer->deadPorts.count(port) > 0)

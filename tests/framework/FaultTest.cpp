@@ -7,14 +7,19 @@
 #include <String.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <sstream>
 #include <thread>
 
 #include "ServerFixture.h"
 #include "ServerLink.h"
 #include "ServerProtocol.h"
+#include "storage/BootVolume.h"
 
 class FaultTest : public ServerFixture
 {
@@ -263,4 +268,98 @@ TEST_F(FaultTest, StoppingServerHandsItsBacklogOn)
 		<< "the server did not end";
 	fServer = -1;
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// An event larger than any message between processes may be is refused by the poster's own
+// side, in words, and the server goes on as before.
+TEST_F(FaultTest, OversizeEventIsRefusedAtTheSender)
+{
+	StartListener("a");
+	std::string path = fFolder + "/huge.jsonl";
+	test::WriteFile(path, NumberedStream(1, 70 * 1024 * 1024));
+	test::RunResult result = Post({"--from", path});
+	EXPECT_EQ(result.status, 1);
+	EXPECT_NE(result.err.find("parlora-post: event 1: "), std::string::npos) << result.err;
+	EXPECT_NE(result.err.find("bytes are too many to send to the IM server at once"),
+			  std::string::npos)
+		<< result.err;
+	ExpectServing("a");
+	EXPECT_EQ(Lines("a").size(), 2u);
+}
+
+namespace {
+
+// Clock ticks of CPU time that a process has used.
+long
+CpuTicks(int pid)
+{
+	std::string stat = test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+	std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+	std::string field;
+	long ticks = 0;
+	for (int i = 3; fields >> field && i <= 15; i++) {
+		if (i >= 14)
+			ticks += atol(field.c_str());
+	}
+	return ticks;
+}
+
+// `count` connections to the process's socket, which send nothing.
+std::vector<int>
+Connect(int pid, int count)
+{
+	std::string socketPath = BPrivate::RuntimeFolder() + "/" + std::to_string(pid) + ".sock";
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+	std::vector<int> connections;
+	for (int i = 0; i < count; i++) {
+		int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		EXPECT_EQ(connect(fd, (sockaddr*)&address, sizeof(address)), 0) << strerror(errno);
+		connections.push_back(fd);
+	}
+	return connections;
+}
+
+} // namespace
+
+// Connections that send little cost the server little: a read buffer grows with use.
+TEST_F(FaultTest, IdleConnectionsCostLittleMemory)
+{
+	long threads = StatusKilobytes(fServer, "Threads:");
+	long before = StatusKilobytes(fServer, "VmRSS:");
+	std::vector<int> connections = Connect(fServer, 200);
+	ASSERT_TRUE(test::WaitFor([&] {
+		return StatusKilobytes(fServer, "Threads:") >= threads + 200;
+	})) << "the server did not take every connection";
+	long grown = StatusKilobytes(fServer, "VmRSS:") - before;
+	EXPECT_LT(grown, 20 * 1024) << "200 idle connections took " << grown << " kB";
+	for (int fd : connections)
+		close(fd);
+}
+
+// A server out of descriptors waits for free ones instead of spinning a core, and serves
+// again once connections end.
+TEST_F(FaultTest, ServerOutOfDescriptorsBacksOff)
+{
+	StopServer();
+	fServer = test::Spawn({"/usr/bin/prlimit", "--nofile=64", test::BinPath("parlora-server")},
+						  fFolder + "/server.err");
+	ASSERT_TRUE(test::WaitFor([] {
+		BMessenger server;
+		return IM::GetServer(&server, false) == B_OK;
+	}));
+	StartListener("a");
+
+	std::vector<int> connections = Connect(fServer, 100);
+	ASSERT_TRUE(test::WaitFor([&] { return ServerSaid("cannot accept a connection now"); }))
+		<< "the server never ran out of descriptors";
+	long before = CpuTicks(fServer);
+	// The fault lasts a while: a spinning accept loop would use the whole second.
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	EXPECT_LT(CpuTicks(fServer) - before, sysconf(_SC_CLK_TCK) / 4) << "the accept loop spins";
+
+	for (int fd : connections)
+		close(fd);
+	ExpectServing("a");
 }
