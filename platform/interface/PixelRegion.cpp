@@ -88,14 +88,19 @@ PixelRegion::Exclude(const PixelRect& cut)
 void
 PixelRegion::IntersectWith(const PixelRect& clip)
 {
-	std::vector<PixelRect> result;
-	result.reserve(fRects.size());
+	*this = Intersection(clip);
+}
+
+PixelRegion
+PixelRegion::Intersection(const PixelRect& clip) const
+{
+	PixelRegion result;
 	for (const PixelRect& rect : fRects) {
 		PixelRect overlap = rect & clip;
 		if (!overlap.IsEmpty())
-			result.push_back(overlap);
+			result.fRects.push_back(overlap);
 	}
-	fRects.swap(result);
+	return result;
 }
 
 } // namespace BPrivate

@@ -81,9 +81,9 @@ DrawTree(BView* view, const PixelRegion& region, const RenderTarget& target)
 {
 	if (view->IsHidden(view->Parent()))
 		return;
-	PixelRect frame = FramePixels(view);
-	PixelRegion viewRegion = region;
-	viewRegion.IntersectWith(frame);
+	// Only the parts within the frame are copied: a parent with many children hands each
+	// of them a region of many pieces.
+	PixelRegion viewRegion = region.Intersection(FramePixels(view));
 	if (viewRegion.IsEmpty())
 		return;
 

@@ -86,13 +86,20 @@ public:
 	{
 		if (width == fTarget.width && height == fTarget.height)
 			return;
-		std::vector<uint32> pixels(size_t(width) * height, 0xffffffff);
-		for (int32 y = 0; y < std::min(height, fTarget.height); y++) {
-			std::copy(fPixels.begin() + size_t(y) * fTarget.width,
-					  fPixels.begin() + size_t(y) * fTarget.width + std::min(width, fTarget.width),
-					  pixels.begin() + size_t(y) * width);
+		if (width == fTarget.width) {
+			// Rows stay where they are: the buffer only grows or shrinks at its end, and
+			// keeps its room, so a window that grows a row at a time copies nothing.
+			fPixels.resize(size_t(width) * height, 0xffffffff);
+		} else {
+			std::vector<uint32> pixels(size_t(width) * height, 0xffffffff);
+			for (int32 y = 0; y < std::min(height, fTarget.height); y++) {
+				std::copy(fPixels.begin() + size_t(y) * fTarget.width,
+						  fPixels.begin() + size_t(y) * fTarget.width +
+							  std::min(width, fTarget.width),
+						  pixels.begin() + size_t(y) * width);
+			}
+			fPixels.swap(pixels);
 		}
-		fPixels.swap(pixels);
 		fTarget.bits = (uint8*)fPixels.data();
 		fTarget.width = width;
 		fTarget.height = height;

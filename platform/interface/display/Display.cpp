@@ -164,6 +164,16 @@ Display::Activate(int32 handle)
 		_Focus(handle);
 }
 
+// The smallest rectangle holding both; an empty one (right < left) holds nothing.
+static DisplayRect
+Union(const DisplayRect& a, const DisplayRect& b)
+{
+	if (a.right < a.left || a.bottom < a.top)
+		return b;
+	return DisplayRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+					   std::max(a.bottom, b.bottom)};
+}
+
 void
 Display::ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 height,
 						int32 bytesPerRow, const DisplayRect& dirty)
@@ -174,7 +184,14 @@ Display::ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 h
 		return;
 	DisplayImage& content = found->second.content;
 	DisplayRect area = dirty;
-	if (content.width != width || content.height != height) {
+	if (content.width == width && content.height != height) {
+		// Taller or shorter only: the rows kept are still what the window shows, so only
+		// the new rows come on top of the dirty part.
+		content.pixels.resize(size_t(width) * height, kDesktopColor);
+		if (height > content.height)
+			area = Union(area, DisplayRect{0, content.height, width - 1, height - 1});
+		content.height = height;
+	} else if (content.width != width) {
 		content.width = width;
 		content.height = height;
 		content.pixels.assign(size_t(width) * height, kDesktopColor);

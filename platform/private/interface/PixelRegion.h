@@ -39,6 +39,8 @@ public:
 	void Include(const PixelRegion& region);
 	void Exclude(const PixelRect& rect);
 	void IntersectWith(const PixelRect& rect);
+	// The part within the rectangle, as a new region.
+	PixelRegion Intersection(const PixelRect& rect) const;
 	void MakeEmpty() { fRects.clear(); }
 
 private:

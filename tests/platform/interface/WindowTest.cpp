@@ -413,6 +413,22 @@ TEST(WindowTest, DisplayTellsTheLastPictureSizeAndTime)
 		return resized.drawnWidth == 250 && resized.drawnHeight == 150;
 	}));
 	EXPECT_GT(resized.drawn, shown.drawn);
+
+	// Taller and then shorter at the same width: the rows kept still show what was drawn.
+	for (int32 height : {300, 120}) {
+		SCOPED_TRACE(height);
+		window->Lock();
+		window->ResizeTo(249, height - 1);
+		window->Unlock();
+		BPrivate::DisplayImage image;
+		ASSERT_TRUE(test::WaitFor([&] {
+			return Display::Default().Content(HandleOf("pictures"), image) &&
+				   image.height == height;
+		}));
+		EXPECT_EQ(250, image.width);
+		EXPECT_EQ(0xffc80a1eu, image.pixels[15 * 250 + 15]);
+		EXPECT_EQ(0xffffffffu, image.pixels[size_t(height - 1) * 250 + 100]);
+	}
 	Quit(window);
 }
 
