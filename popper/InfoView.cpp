@@ -5,6 +5,7 @@
 #include <Messenger.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "InputFilter.h"
@@ -104,13 +105,12 @@ void
 InfoView::GetPreferredSize(float* width, float* height)
 {
 	*height = fLines.size() * _LineHeight() + 2;
-	float widest = 0;
-	for (const BString& line : fLines) {
-		float lineWidth = StringWidth(line.String());
-		if (lineWidth > widest)
-			widest = lineWidth;
+	if (fTextWidth < 0) {
+		fTextWidth = 0;
+		for (const BString& line : fLines)
+			fTextWidth = std::max(fTextWidth, StringWidth(line.String()));
 	}
-	*width = widest > 0 ? widest + 2 : 0;
+	*width = fTextWidth > 0 ? fTextWidth + 2 : 0;
 }
 
 void
@@ -118,6 +118,7 @@ InfoView::SetText(const char* text)
 {
 	BString rest(text);
 	fLines.clear();
+	fTextWidth = -1;
 	while (!rest.IsEmpty()) {
 		int32 lineFeed = rest.FindFirst('\n');
 		if (lineFeed < 0) {

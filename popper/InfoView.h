@@ -45,6 +45,8 @@ private:
 	BMessageRunner* fRunner;
 	InputFilter* fFilter;
 	std::vector<BString> fLines;
+	// The widest line's width; measured once, since the lines and the font never change.
+	float fTextWidth;
 	int64 fSerial;
 };
 
