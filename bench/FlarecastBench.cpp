@@ -140,6 +140,9 @@ public:
 					fPictures.push_back(picture);
 					lastHeight = picture.height;
 				}
+				// The picture's own time is what counts, so a look every half millisecond
+				// sees each of them (10 ms apart) without loading the popper.
+				std::this_thread::sleep_for(std::chrono::microseconds(500));
 			}
 		});
 	}
