@@ -19,23 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "InspectSupport.h"
 #include "interface/PngFile.h"
 #include "ServerLink.h"
 #include "TestSupport.h"
 
+using test::Inspect;
 using test::Lines;
 
 namespace {
 
 const char* const kSignature = "application/x-vnd.quendra.IM_Flarecast";
-
-test::RunResult
-Inspect(const std::vector<std::string>& args)
-{
-	std::vector<std::string> argv = {"be-inspect"};
-	argv.insert(argv.end(), args.begin(), args.end());
-	return test::Run(argv);
-}
 
 BRect
 ParseFrame(const std::string& text)
