@@ -220,8 +220,9 @@ BColumnListView::_Resort()
 		return;
 	std::vector<BRow*> rows;
 	fRows->Collect(rows);
-	fOrder->Sort(rows);
-	fRows->Assign(rows, fOrder.get());
+	std::vector<RowEntry> sorted;
+	fOrder->Sort(rows, sorted);
+	fRows->Assign(sorted);
 	_RowsChanged(0);
 }
 

@@ -103,10 +103,12 @@ RowOrder::Compare(const BRow* a, const BRow* b) const
 }
 
 uint64
-RowOrder::Prefix(const BRow* row, bool* exact) const
+RowOrder::Prefix(const BRow* row, bool* exact, uint64* next) const
 {
 	if (exact != NULL)
 		*exact = false;
+	if (next != NULL)
+		*next = fKeys.empty() || fKeys[0].ascending ? 0 : ~uint64(0);
 	if (fKeys.empty())
 		return 0;
 	const Key& key = fKeys[0];
@@ -124,10 +126,17 @@ RowOrder::Prefix(const BRow* row, bool* exact) const
 	} else if (typeid(*key.column) == typeid(BStringColumn)) {
 		if (const BStringField* string = dynamic_cast<const BStringField*>(field)) {
 			const uint8* text = (const uint8*)string->String();
-			for (int32 i = 0; i < 8; i++) {
-				uint8 c = *text != 0 ? Fold(*text++) : 0;
-				prefix = prefix << 8 | c;
-			}
+			auto take = [&text]() {
+				uint64 bytes = 0;
+				for (int32 i = 0; i < 8; i++) {
+					uint8 c = *text != 0 ? Fold(*text++) : 0;
+					bytes = bytes << 8 | c;
+				}
+				return bytes;
+			};
+			prefix = take();
+			if (next != NULL)
+				*next = key.ascending ? take() : ~take();
 			if (exact != NULL)
 				*exact = *text == 0;
 		}
@@ -136,13 +145,15 @@ RowOrder::Prefix(const BRow* row, bool* exact) const
 }
 
 void
-RowOrder::Sort(std::vector<BRow*>& rows) const
+RowOrder::Sort(const std::vector<BRow*>& rows, std::vector<RowEntry>& sorted) const
 {
+	sorted.clear();
 	if (fKeys.empty())
 		return;
 	struct SortEntry
 	{
 		uint64 prefix;
+		uint64 next;
 		BRow* row;
 		BField* field;
 		uint32 sequence;
@@ -154,8 +165,9 @@ RowOrder::Sort(std::vector<BRow*>& rows) const
 	entries.reserve(rows.size());
 	for (BRow* row : rows) {
 		bool exact;
-		uint64 prefix = Prefix(row, &exact);
-		entries.push_back({prefix, row, row->GetField(index), row->fSequence, exact});
+		uint64 next;
+		uint64 prefix = Prefix(row, &exact, &next);
+		entries.push_back({prefix, next, row, row->GetField(index), row->fSequence, exact});
 	}
 	// Equal exact prefixes mean an equal first key; a single key leaves the rest to the
 	// order of addition.
@@ -163,6 +175,8 @@ RowOrder::Sort(std::vector<BRow*>& rows) const
 	std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
 		if (a.prefix != b.prefix)
 			return a.prefix < b.prefix;
+		if (a.next != b.next)
+			return a.next < b.next;
 		if (!(a.exact && b.exact) && a.field != NULL && b.field != NULL) {
 			int result = first.column->CompareFields(a.field, b.field);
 			if (result != 0)
@@ -173,8 +187,9 @@ RowOrder::Sort(std::vector<BRow*>& rows) const
 			return a.sequence < b.sequence;
 		return Compare(a.row, b.row) < 0;
 	});
-	for (size_t i = 0; i < entries.size(); i++)
-		rows[i] = entries[i].row;
+	sorted.reserve(entries.size());
+	for (const SortEntry& entry : entries)
+		sorted.push_back({entry.prefix, entry.row});
 }
 
 // #pragma mark - RowIndex
@@ -479,17 +494,26 @@ RowIndex::Collect(std::vector<BRow*>& rows) const
 void
 RowIndex::Assign(const std::vector<BRow*>& rows, const RowOrder* order)
 {
+	std::vector<RowEntry> entries;
+	entries.reserve(rows.size());
+	for (BRow* row : rows)
+		entries.push_back({order != NULL ? order->Prefix(row) : 0, row});
+	Assign(entries);
+}
+
+void
+RowIndex::Assign(const std::vector<RowEntry>& entries)
+{
 	MakeEmpty();
-	if (rows.empty())
+	if (entries.empty())
 		return;
 	std::vector<RowNode*> level;
-	for (size_t start = 0; start < rows.size(); start += kRowLeafCapacity) {
+	for (size_t start = 0; start < entries.size(); start += kRowLeafCapacity) {
 		RowLeaf* leaf = NewLeaf();
-		size_t end = std::min(rows.size(), start + kRowLeafCapacity);
+		size_t end = std::min(entries.size(), start + kRowLeafCapacity);
 		for (size_t i = start; i < end; i++) {
-			BRow* row = rows[i];
-			leaf->entries[leaf->count++] = RowEntry{order != NULL ? order->Prefix(row) : 0, row};
-			row->fLeaf = leaf;
+			leaf->entries[leaf->count++] = entries[i];
+			entries[i].row->fLeaf = leaf;
 		}
 		level.push_back(leaf);
 	}
@@ -505,7 +529,7 @@ RowIndex::Assign(const std::vector<BRow*>& rows, const RowOrder* order)
 		level.swap(above);
 	}
 	fRoot = level[0];
-	fCount = (int32)rows.size();
+	fCount = (int32)entries.size();
 }
 
 void

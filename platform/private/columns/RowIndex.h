@@ -13,6 +13,13 @@ class BRow;
 
 namespace BPrivate {
 
+// A row in its block, with the prefix of its first sort key (see RowOrder::Prefix).
+struct RowEntry
+{
+	uint64 prefix;
+	BRow* row;
+};
+
 // How rows are ordered: the sort keys in turn, negated for descending, the first non-zero
 // result winning; rows equal on every key stand in the order they were added.
 class RowOrder
@@ -29,22 +36,17 @@ public:
 	int Compare(const BRow* a, const BRow* b) const;
 	// A number that orders rows as the first key does where it differs (a date's time, a
 	// string's first bytes), so most comparisons never touch the rows; 0 when the column
-	// gives none. exact tells that equal numbers mean equal first keys (a date, a string
-	// of up to 8 bytes).
-	uint64 Prefix(const BRow* row, bool* exact = NULL) const;
+	// gives none. With next, the number that follows (a string's next 8 bytes); exact tells
+	// that equal numbers mean equal first keys (a date, a string of up to 8 bytes, or 16
+	// with next).
+	uint64 Prefix(const BRow* row, bool* exact = NULL, uint64* next = NULL) const;
 
 	// Sorts every row at once. Each row's key is taken once, so that most comparisons
 	// read only the keys, not the rows.
-	void Sort(std::vector<BRow*>& rows) const;
+	void Sort(const std::vector<BRow*>& rows, std::vector<RowEntry>& sorted) const;
 
 private:
 	std::vector<Key> fKeys;
-};
-
-struct RowEntry
-{
-	uint64 prefix;
-	BRow* row;
 };
 
 struct RowBranch;
@@ -95,6 +97,7 @@ public:
 	// Takes the rows in this order instead of the present ones; with an order, each entry
 	// carries its prefix for later inserts.
 	void Assign(const std::vector<BRow*>& rows, const RowOrder* order);
+	void Assign(const std::vector<RowEntry>& entries);
 	// Forgets every row.
 	void MakeEmpty();
 

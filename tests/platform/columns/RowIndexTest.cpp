@@ -101,14 +101,23 @@ TEST(RowIndexTest, SortedPlacesMatchStableSort)
 		BRow* row;
 	};
 	std::mt19937 random(11);
-	const char* const names[] = {"alice", "Bob", "ALICE", "carol", "bob", "", "Dave the long"};
+	// Short and long names, two of them alike in their first 16 bytes but for case.
+	const char* const names[] = {"alice",
+								 "Bob",
+								 "ALICE",
+								 "carol",
+								 "bob",
+								 "",
+								 "Dave the long",
+								 "Carol Christmas-Smith",
+								 "carol christmas-Jones"};
 	std::vector<Record> added;
 	auto add = [&](int32 count) {
 		for (int32 i = 0; i < count; i++) {
 			// Few distinct dates and names, so that equal keys are common.
 			time_t time = time_t(random() % 40) * 3600;
 			BRow* row = new BRow;
-			Record record{names[random() % 7], time, row};
+			Record record{names[random() % 9], time, row};
 			row->SetField(new BStringField(record.name.c_str()), 0);
 			row->SetField(new BDateField(&record.time), 1);
 			added.push_back(record);
