@@ -16,6 +16,7 @@
 
 #include <malloc.h>
 #include <stdio.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -105,11 +106,15 @@ AddRows(benchmark::State& state)
 	double slowest = 0;
 	double bytes = 0;
 	int64 slow = 0;
+	int64 switches = 0;
+	int64 faults = 0;
 	for (auto _ : state) {
 		state.PauseTiming();
 		size_t before = mallinfo2().uordblks;
 		std::unique_ptr<BColumnListView> list(MakeList());
 		std::vector<BRow*> rows = MakeRows(kRows);
+		struct rusage before_usage;
+		getrusage(RUSAGE_THREAD, &before_usage);
 		state.ResumeTiming();
 		for (BRow* row : rows) {
 			auto start = std::chrono::steady_clock::now();
@@ -120,6 +125,13 @@ AddRows(benchmark::State& state)
 			slow += took.count() > 50;
 		}
 		state.PauseTiming();
+		// A call slower than its work is one that the system took the processor from, or
+		// one that touched memory for the first time.
+		struct rusage usage;
+		getrusage(RUSAGE_THREAD, &usage);
+		switches =
+			(usage.ru_nivcsw - before_usage.ru_nivcsw) + (usage.ru_nvcsw - before_usage.ru_nvcsw);
+		faults = usage.ru_minflt - before_usage.ru_minflt;
 		rows = std::vector<BRow*>();
 		bytes = double(mallinfo2().uordblks - before) / kRows;
 		list.reset();
@@ -127,6 +139,8 @@ AddRows(benchmark::State& state)
 	}
 	state.counters["slowest_call_us"] = slowest;
 	state.counters["calls_over_50us"] = slow;
+	state.counters["context_switches"] = switches;
+	state.counters["page_faults"] = faults;
 	state.counters["bytes_per_row"] = bytes;
 }
 
