@@ -190,6 +190,12 @@ RefFromJson(const JsonValue& value, const char* name, entry_ref* ref, BString* e
 					 leaf->type == JsonValue::kString ? leaf->text.c_str() : NULL);
 	if (folder != NULL)
 		ref->set_directory_path(folder->text.c_str());
+	// An event about a file that is not there would be logged nowhere a reader looks.
+	if (!BEntry(ref).Exists()) {
+		error->SetToFormat("field \"%s\": names no existing file%s", name,
+						   folder == NULL ? " (no \"directory_path\" tells its folder)" : "");
+		return B_ENTRY_NOT_FOUND;
+	}
 	return B_OK;
 }
 

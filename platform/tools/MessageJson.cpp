@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <type_traits>
@@ -188,6 +189,14 @@ AppendItemJson(std::string& out, const BMessage& message, const char* name, type
 				AppendEscaped(out, ref.name, strlen(ref.name));
 			else
 				out += "null";
+			// The folder's path, which the host needs to find the entry again: a reader of
+			// the JSON (parlora-post --from) then names the same file.
+			struct stat folder;
+			if (ref.directory_path != NULL && stat(ref.directory_path, &folder) == 0 &&
+				S_ISDIR(folder.st_mode)) {
+				out += ", \"directory_path\": ";
+				AppendEscaped(out, ref.directory_path, strlen(ref.directory_path));
+			}
 			out += "}";
 			done = true;
 		}

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -123,8 +122,8 @@ protected:
 		return count;
 	}
 
-	// The tool's stream form of events: be-msg's JSON lines, each ref with its folder's
-	// path added, which the host needs to find the People file again.
+	// The tool's stream form of events: be-msg's JSON lines, each ref with its folder's path,
+	// which the host needs to find the People file again.
 	std::string StreamFile(const std::vector<BMessage>& events)
 	{
 		std::string flattened;
@@ -133,8 +132,7 @@ protected:
 		test::RunResult json = test::Run({"be-msg", "--json"}, flattened);
 		EXPECT_EQ(json.status, 0) << json.err;
 		std::string stream = test::MakeTempFolder("events") + "/events.jsonl";
-		test::WriteFile(stream, std::regex_replace(json.out, std::regex("(\"name\": \"\\w+\")\\}"),
-												   "$1, \"directory_path\": \"" + fPeople + "\"}"));
+		test::WriteFile(stream, json.out);
 		return stream;
 	}
 
@@ -456,6 +454,28 @@ TEST_F(QuilletTest, FifoInTheStoreIsRefusedNotWaitedOn)
 						 ": event not logged: cannot open /boot/home/Logs/IM/"
 						 "binlog/planted/" +
 							 Today() + ": Operation not allowed");
+}
+
+// A day file printed as JSON by be-msg and posted again with parlora-post names the same
+// People file: the events are logged into the same folder.
+TEST_F(QuilletTest, JsonRoundTripLogsIntoTheSameFolder)
+{
+	StartLogger();
+	std::string ann = MakePerson("Ann");
+	PostAll({Event(kIMEvent, ann, kIMMessageReceived), Event(kIMEvent, ann, kIMMessageSent)});
+	ASSERT_TRUE(test::WaitFor([&] { return CountRecords(ann) == 2; }));
+	std::vector<std::string> files = DayFiles(ann);
+	ASSERT_EQ(files.size(), 1u);
+
+	test::RunResult json = test::Run({"be-msg", "--json", files[0]});
+	ASSERT_EQ(json.status, 0) << json.err;
+	test::RunResult posted = test::Run({"parlora-post", "--from", "-"}, json.out);
+	ASSERT_EQ(posted.status, 0) << posted.err;
+	ASSERT_TRUE(test::WaitFor([&] { return CountRecords(ann) == 4; }));
+	EXPECT_EQ(DayFiles(ann), files);
+	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fStoreRoot),
+							std::filesystem::directory_iterator()),
+			  1);
 }
 
 // Killed in the middle of a burst, the logger leaves only whole records: every day file

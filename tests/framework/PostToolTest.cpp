@@ -24,6 +24,18 @@ TEST_F(PostArgumentsTest, BadArgumentsPostNothing)
 	std::string typed = fFolder + "/typed.jsonl";
 	test::WriteFile(typed, "{\"what\": \"IMme\", \"fields\": [{\"name\": \"n\", \"type\": "
 						   "\"LONG\", \"values\": [\"1\"]}]}\n");
+	// Refs in be-msg's form whose file is not there: gone, or with no folder path to find it.
+	std::string ghost = fFolder + "/ghost.jsonl";
+	auto refLine = [](const std::string& members) {
+		return "{\"what\": \"IMme\", \"fields\": [{\"name\": \"contact\", \"type\": "
+			   "\"RREF\", \"values\": [{\"device\": 1, \"directory\": 2, " +
+			   members + "}]}]}\n";
+	};
+	test::WriteFile(ghost,
+					refLine("\"name\": \"Carol\", \"directory_path\": \"" + fFolder + "\"") +
+						refLine("\"name\": \"nobody\", \"directory_path\": \"" + fFolder + "\""));
+	std::string pathless = fFolder + "/pathless.jsonl";
+	test::WriteFile(pathless, refLine("\"name\": \"Carol\""));
 
 	struct Case
 	{
@@ -59,6 +71,10 @@ TEST_F(PostArgumentsTest, BadArgumentsPostNothing)
 		{{"--from"}, "--from needs a value"},
 		{{"--from", bad}, "bad.jsonl: line 3, column 17: expected a member name"},
 		{{"--from", typed}, "typed.jsonl: line 1: field \"n\": expected a whole number"},
+		{{"--from", ghost}, "ghost.jsonl: line 2: field \"contact\": names no existing file"},
+		{{"--from", pathless},
+		 "pathless.jsonl: line 1: field \"contact\": names no existing file (no "
+		 "\"directory_path\" tells its folder)"},
 	};
 	for (const Case& c : cases) {
 		test::RunResult result = Post(c.arguments);

@@ -80,7 +80,7 @@ TEST(BeMsg, PrintsEveryTypeAsTheJsonFormSays)
 		R"({"name": "flags", "type": "BOOL", "values": [true, false]}, )"
 		R"({"name": "real", "type": "DBLE", "values": [0.5]}, )"
 		R"({"name": "text", "type": "CSTR", "values": ["say \"hi\"\n"]}, )"
-		R"({"name": "ref", "type": "RREF", "values": [{"device": 3, "directory": 42, "name": "file"}]}, )"
+		R"({"name": "ref", "type": "RREF", "values": [{"device": 3, "directory": 42, "name": "file", "directory_path": "/tmp"}]}, )"
 		R"({"name": "raw", "type": "RAWT", "values": ["YWJjZA=="]}, )"
 		R"({"name": "inner", "type": "MSGG", "values": [{"what": "NEST", "fields": [)"
 		R"({"name": "n", "type": "UBYT", "values": [255]}]}]}]})"
