@@ -654,6 +654,8 @@ BColumnListView::AttachedToWindow()
 	if (!Messenger().IsValid())
 		SetTarget(Window());
 	BView::AttachedToWindow();
+	// A flush asked for in another window never comes here.
+	fFlushRunner.reset();
 	_Flush();
 }
 
