@@ -526,7 +526,7 @@ BColumnListView::SetFocusRow(BRow* row, bool select)
 {
 	if (IndexOf(row) < 0)
 		return;
-	fFocusRow = row;
+	_SetFocusRow(row);
 	fAnchorRow = row;
 	if (select) {
 		DeselectAll();
@@ -566,6 +566,17 @@ BColumnListView::_SelectRange(int32 from, int32 to)
 		std::swap(from, to);
 	for (int32 index = std::max(from, int32(0)); index <= to && index < CountRows(); index++)
 		_Select(RowAt(index), true);
+}
+
+// The focus row is outlined.
+void
+BColumnListView::_SetFocusRow(BRow* row)
+{
+	if (row == fFocusRow)
+		return;
+	_InvalidateRow(fFocusRow);
+	fFocusRow = row;
+	_InvalidateRow(row);
 }
 
 void
@@ -608,19 +619,21 @@ BColumnListView::_RowClicked(int32 index, uint32 modifiers, int32 clicks)
 	bool multiple = fSelectionMode == B_MULTIPLE_SELECTION_LIST;
 	if ((modifiers & B_SHIFT_KEY) != 0 && multiple && IndexOf(fAnchorRow) >= 0) {
 		_SelectRange(IndexOf(fAnchorRow), index);
-		fFocusRow = row;
+		_SetFocusRow(row);
 	} else if ((modifiers & B_CONTROL_KEY) != 0) {
 		bool selected = row->fSelected;
 		if (!multiple)
 			DeselectAll();
 		_Select(row, !selected);
-		fFocusRow = fAnchorRow = row;
+		_SetFocusRow(row);
+		fAnchorRow = row;
 	} else {
 		if (!row->fSelected || fSelection.size() > 1) {
 			DeselectAll();
 			_Select(row, true);
 		}
-		fFocusRow = fAnchorRow = row;
+		_SetFocusRow(row);
+		fAnchorRow = row;
 	}
 	SelectionChanged();
 	if (clicks >= 2 && row->fSelected)
@@ -641,7 +654,7 @@ BColumnListView::_MoveFocus(int32 index, bool extend)
 		_Select(row, true);
 		fAnchorRow = row;
 	}
-	fFocusRow = row;
+	_SetFocusRow(row);
 	ScrollTo(row);
 	SelectionChanged();
 }

@@ -219,6 +219,11 @@ ColumnRowsView::Draw(BRect updateRect)
 			SetHighColor(ColumnTextColor());
 			column->DrawField(field, cell, this);
 		}
+		// The keys move from the focus row, which may be unselected (Control+click).
+		if (row == fList->FocusRow()) {
+			SetHighColor(ColumnDividerColor());
+			StrokeRect(BRect(bounds.left, top, bounds.right, bottom));
+		}
 	}
 }
 

@@ -230,6 +230,7 @@ private:
 	void _MoveFocus(int32 index, bool extend);
 	void _Select(BRow* row, bool selected);
 	void _SelectRange(int32 from, int32 to);
+	void _SetFocusRow(BRow* row);
 	void _InvalidateRow(const BRow* row);
 
 	std::vector<BColumn*> fColumns;

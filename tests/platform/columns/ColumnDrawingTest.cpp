@@ -203,3 +203,16 @@ TEST_F(ColumnDrawingTest, TitlesAndCellsScrollSidewaysTogether)
 	EXPECT_EQ(kRed, fCanvas.At(202 + 12 - 30, 18));
 	EXPECT_EQ(kWhite, fCanvas.At(202 + 12 - 31, 18));
 }
+
+TEST_F(ColumnDrawingTest, FocusRowIsOutlined)
+{
+	fList->SetFocusRow(int32(0));
+	fCanvas.RenderAll(fList);
+	// Row 0 on 18..33 across the rows' 1..284.
+	EXPECT_EQ(kDivider, fCanvas.At(80, 18));
+	EXPECT_EQ(kDivider, fCanvas.At(80, 33));
+	EXPECT_EQ(kDivider, fCanvas.At(1, 25));
+	EXPECT_EQ(kDivider, fCanvas.At(284, 25));
+	EXPECT_EQ(kWhite, fCanvas.At(80, 25));
+	EXPECT_EQ(kWhite, fCanvas.At(80, 35));
+}
