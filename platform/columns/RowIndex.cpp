@@ -71,6 +71,13 @@ SetChild(RowBranch* branch, int32 slot, RowNode* child)
 	child->parent = branch;
 }
 
+// A field of another type than the column's counts as none: the column could not read it.
+BField*
+Accepted(BColumn* column, const BField* field)
+{
+	return field != NULL && column->AcceptsField(field) ? const_cast<BField*>(field) : NULL;
+}
+
 // Case-insensitive by bytes: ASCII letters fold to lower case, as in the C locale.
 inline uint8
 Fold(uint8 c)
@@ -87,8 +94,8 @@ RowOrder::Compare(const BRow* a, const BRow* b) const
 {
 	for (const Key& key : fKeys) {
 		int32 index = key.column->LogicalFieldNum();
-		BField* first = const_cast<BField*>(a->GetField(index));
-		BField* second = const_cast<BField*>(b->GetField(index));
+		BField* first = Accepted(key.column, a->GetField(index));
+		BField* second = Accepted(key.column, b->GetField(index));
 		int result;
 		// A row without the field sorts before one with it.
 		if (first == NULL || second == NULL)
@@ -167,7 +174,8 @@ RowOrder::Sort(const std::vector<BRow*>& rows, std::vector<RowEntry>& sorted) co
 		bool exact;
 		uint64 next;
 		uint64 prefix = Prefix(row, &exact, &next);
-		entries.push_back({prefix, next, row, row->GetField(index), row->fSequence, exact});
+		entries.push_back({prefix, next, row, Accepted(first.column, row->GetField(index)),
+						   row->fSequence, exact});
 	}
 	// Equal exact prefixes mean an equal first key; a single key leaves the rest to the
 	// order of addition.

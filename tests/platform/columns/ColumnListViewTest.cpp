@@ -140,9 +140,17 @@ TEST_F(ColumnListViewTest, RowsWithoutTheFieldSortFirst)
 	BRow* empty = new BRow;
 	fList->AddRow(empty);
 	fList->AddRow(NameRow("a", 0));
+	// A field of another type than the column's counts as none, and draws nothing.
+	BRow* wrong = new BRow;
+	time_t time = 0;
+	wrong->SetField(new BDateField(&time), 0);
+	fList->AddRow(wrong);
 	EXPECT_EQ(empty, fList->RowAt(0));
+	EXPECT_EQ(wrong, fList->RowAt(1));
+	EXPECT_EQ("\t", Lines(*fList, "rows", 1, 1)[0]);
 	fList->SetSortColumn(fName, false, false);
 	EXPECT_EQ(empty, fList->RowAt(2));
+	EXPECT_EQ(wrong, fList->RowAt(3));
 }
 
 TEST_F(ColumnListViewTest, RemoveRowHandsBackAndClearDeletes)
