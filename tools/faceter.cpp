@@ -147,13 +147,17 @@ Run(int argc, char** argv)
 		}
 	}
 
-	info.AddString("attr:name", internalName.c_str());
-	info.AddString("attr:public_name", publicName.c_str());
-	info.AddInt32("attr:type", type);
-	info.AddInt32("attr:width", width);
-	info.AddBool("attr:editable", editable);
-	info.AddBool("attr:public", isPublic);
-	info.AddBool("attr:viewable", viewable);
+	// A field of the stored descriptions with another type takes no new value: the
+	// descriptions are damaged, and storing them would make them worse.
+	if (info.AddString("attr:name", internalName.c_str()) != B_OK ||
+		info.AddString("attr:public_name", publicName.c_str()) != B_OK ||
+		info.AddInt32("attr:type", type) != B_OK || info.AddInt32("attr:width", width) != B_OK ||
+		info.AddBool("attr:editable", editable) != B_OK ||
+		info.AddBool("attr:public", isPublic) != B_OK ||
+		info.AddBool("attr:viewable", viewable) != B_OK) {
+		printf("Error getting current attributes.\n");
+		return 3;
+	}
 
 	status_t status = mime.SetAttrInfo(&info);
 	if (status != B_OK) {

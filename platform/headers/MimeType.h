@@ -102,6 +102,9 @@ private:
 
 	std::string fType;
 	status_t fStatus;
+	// The attribute descriptions as GetAttrInfo last read them, flattened: SetAttrInfo
+	// keeps what others stored meanwhile.
+	mutable std::string fAttrInfoRead;
 };
 
 #endif // _MIME_TYPE_H

@@ -38,6 +38,16 @@ const type_code kSignatureType = 'MSIG';
 const type_code kPathType = 'MPTH';
 const uint32 kAttrInfoWhat = 233;
 
+// The message's flattened bytes (empty when it cannot be flattened).
+void
+FlattenInto(const BMessage& message, std::string& flat)
+{
+	ssize_t size = message.FlattenedSize();
+	flat.assign(size > 0 ? size : 0, '\0');
+	if (size <= 0 || message.Flatten(flat.data(), size) != B_OK)
+		flat.clear();
+}
+
 bool
 IsTypeCharacter(unsigned char c)
 {
@@ -449,9 +459,10 @@ BMimeType::GetAttrInfo(BMessage* info) const
 		if (status != B_OK)
 			return status;
 	}
+	stored.RemoveName("type");
+	FlattenInto(stored, fAttrInfoRead);
 	*info = stored;
 	info->what = kAttrInfoWhat;
-	info->RemoveName("type");
 	info->AddString("type", fType.c_str());
 	return B_OK;
 }
@@ -464,9 +475,32 @@ BMimeType::SetAttrInfo(const BMessage* info)
 	if (fStatus != B_OK)
 		return fStatus;
 	// "type" is the type's own name, which GetAttrInfo adds back.
-	BMessage stored(*info);
-	stored.RemoveName("type");
-	return SetMessage(kMimeAttrInfoAttr, &stored);
+	BMessage mine(*info);
+	mine.RemoveName("type");
+	std::string folder;
+	status_t status = DatabaseFolder(folder);
+	if (status != B_OK)
+		return status;
+
+	// Read, compare and write in turn with the other processes: descriptions that another
+	// one stored since this object read them are kept.
+	BPrivate::MimeDatabaseLock lock(folder);
+	BMessage current;
+	if (!fAttrInfoRead.empty() && GetMessage(kMimeAttrInfoAttr, &current) == B_OK) {
+		current.RemoveName("type");
+		std::string now;
+		FlattenInto(current, now);
+		BMessage base;
+		BMessage merged;
+		if (now != fAttrInfoRead &&
+			base.Unflatten(fAttrInfoRead.data(), fAttrInfoRead.size()) == B_OK &&
+			BPrivate::MergeAppendedAttrInfo(base, mine, current, &merged))
+			mine = merged;
+	}
+	status = SetMessage(kMimeAttrInfoAttr, &mine);
+	if (status == B_OK)
+		FlattenInto(mine, fAttrInfoRead);
+	return status;
 }
 
 status_t

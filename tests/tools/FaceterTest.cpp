@@ -13,8 +13,10 @@
 #include <string.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -408,20 +410,83 @@ TEST(Faceter, UsageExampleShowsInBeMime)
 	EXPECT_EQ(again.out, "Attribute already set.\n");
 }
 
+// Damaged descriptions: stored bytes that are no message, or fields with other types than
+// descriptions have (which take no new value). Status 3, and the database as it was.
 TEST(Faceter, DamagedDescriptionsGiveStatus3)
 {
 	FreshBoot(test::MakeTempFolder("damaged"));
-	const char* damaged = "application/x-faceter-damaged";
-	ASSERT_EQ(BMimeType(damaged).Install(), B_OK);
-	BNode node(
-		(std::string(getenv("BE_BOOT")) + "/home/config/settings/beos_mime/" + damaged).c_str());
-	ASSERT_EQ(node.WriteAttr("META:ATTR_INFO", B_MESSAGE_TYPE, 0, "garbage!", 8), 8);
-	std::map<std::string, std::string> before = Database();
+	struct Case
+	{
+		const char* type;
+		std::function<void(BNode&)> damage;
+	} cases[] = {
+		{"application/x-faceter-damaged",
+		 [](BNode& node) {
+			 ASSERT_EQ(node.WriteAttr("META:ATTR_INFO", B_MESSAGE_TYPE, 0, "garbage!", 8), 8);
+		 }},
+		{"application/x-faceter-mistyped",
+		 [](BNode& node) {
+			 BMessage info;
+			 info.AddInt32("attr:name", 7);
+			 std::string flat(info.FlattenedSize(), '\0');
+			 ASSERT_EQ(info.Flatten(flat.data(), flat.size()), B_OK);
+			 ASSERT_EQ(
+				 node.WriteAttr("META:ATTR_INFO", B_MESSAGE_TYPE, 0, flat.data(), flat.size()),
+				 (ssize_t)flat.size());
+		 }},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.type);
+		ASSERT_EQ(BMimeType(c.type).Install(), B_OK);
+		BNode node(
+			(std::string(getenv("BE_BOOT")) + "/home/config/settings/beos_mime/" + c.type).c_str());
+		c.damage(node);
+		std::map<std::string, std::string> before = Database();
 
-	test::RunResult run = Faceter(Args(damaged, "IM:x", {"--public", "X", "--type", "string"}));
-	EXPECT_EQ(run.status, 3);
-	EXPECT_EQ(run.out, "Error getting current attributes.\n");
-	EXPECT_EQ(Database(), before);
+		test::RunResult run = Faceter(Args(c.type, "IM:x", {"--public", "X", "--type", "string"}));
+		EXPECT_EQ(run.status, 3);
+		EXPECT_EQ(run.out, "Error getting current attributes.\n");
+		EXPECT_EQ(Database(), before);
+	}
+}
+
+// Runs at the same time on one type take turns in the database: every one succeeds and
+// every description is kept.
+TEST(Faceter, ParallelRunsLoseNothing)
+{
+	FreshBoot(test::MakeTempFolder("parallel"));
+	const int kRuns = 20;
+	std::vector<int> runs;
+	for (int i = 0; i < kRuns; i++) {
+		std::vector<std::string> argv{"faceter"};
+		std::string name = "IM:p" + std::to_string(i);
+		for (const std::string& arg :
+			 Args(kPerson, name.c_str(), {"--public", "P" + std::to_string(i), "--type", "int32"}))
+			argv.push_back(arg);
+		runs.push_back(test::Spawn(argv));
+	}
+	for (int pid : runs) {
+		int status = -1;
+		ASSERT_EQ(waitpid(pid, &status, 0), pid);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	}
+	BMessage info;
+	ASSERT_EQ(BMimeType(kPerson).GetAttrInfo(&info), B_OK);
+	for (int i = 0; i < kRuns; i++) {
+		std::string name = "IM:p" + std::to_string(i);
+		int found = 0;
+		const char* present;
+		for (int32 k = 0; info.FindString("attr:name", k, &present) == B_OK; k++)
+			found += name == present;
+		EXPECT_EQ(found, 1) << name;
+		// Each description whole: its public name beside its name.
+		for (int32 k = 0; info.FindString("attr:name", k, &present) == B_OK; k++) {
+			if (name == present) {
+				EXPECT_STREQ(info.GetString("attr:public_name", k, ""),
+							 ("P" + std::to_string(i)).c_str());
+			}
+		}
+	}
 }
 
 TEST(Faceter, ReadOnlyDatabaseGivesStatus5)

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class BMessage;
 class BNode;
 
 namespace BPrivate {
@@ -37,6 +38,27 @@ status_t OpenHostNode(const std::string& hostPath, BNode& node);
 
 // Installs the types the desktop ships into a database folder.
 status_t InstallShippedMimeTypes(const std::string& folder);
+
+// The descriptions to store when another process stored `current` after this one read
+// `base` and made `mine` of it: `current` with the descriptions that `mine` appended (those
+// of a name already there left out). False when `mine` did more than append.
+bool MergeAppendedAttrInfo(const BMessage& base, const BMessage& mine, const BMessage& current,
+						   BMessage* merged);
+
+// Held while a process reads, changes and writes back a part of the database, so that the
+// processes that change it at once take turns.
+class MimeDatabaseLock
+{
+public:
+	explicit MimeDatabaseLock(const std::string& folder);
+	~MimeDatabaseLock();
+
+private:
+	MimeDatabaseLock(const MimeDatabaseLock&) = delete;
+	MimeDatabaseLock& operator=(const MimeDatabaseLock&) = delete;
+
+	int fFd;
+};
 
 } // namespace BPrivate
 
