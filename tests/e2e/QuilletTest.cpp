@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IMEvents.h"
@@ -331,6 +332,24 @@ TEST_F(QuilletTest, KeepsLoggingAcrossARestartOfTheServer)
 		ASSERT_TRUE(test::WaitFor([&] { return CountRecords(ann) == expected; }))
 			<< CountRecords(ann) << " of " << expected << " events logged";
 	}
+}
+
+// A logger stopped for longer than any of the server's timeouts is only slow: once it goes
+// on, every event of the burst is logged.
+TEST_F(QuilletTest, StoppedLoggerLogsTheWholeBurstOnceItGoesOn)
+{
+	StartLogger();
+	std::string ann = MakePerson("Ann");
+	kill(fLogger, SIGSTOP);
+	std::vector<BMessage> burst;
+	for (int i = 0; i < 500; i++)
+		burst.push_back(Event(kIMEvent, ann, kIMMessageReceived));
+	PostAll(burst);
+	// The stop itself is the fault: it must outlast the server's send and query timeouts.
+	std::this_thread::sleep_for(std::chrono::seconds(5));
+	kill(fLogger, SIGCONT);
+	ASSERT_TRUE(test::WaitFor([&] { return CountRecords(ann) == burst.size(); }))
+		<< CountRecords(ann) << " of " << burst.size() << " events logged";
 }
 
 // A day file that does not end with a whole record (another program's bytes, a record torn

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -84,6 +85,27 @@ TEST_F(FaultTest, ListenersSurviveARestartOfTheServer)
 			EXPECT_EQ(Lines(name), expected) << name;
 		}
 	}
+}
+
+// A server that knows nothing of the earlier listeners (its list lost): each of them finds
+// that it is not listened to and registers again, without being restarted.
+TEST_F(FaultTest, ListenersRegisterAgainWithAServerThatLostThem)
+{
+	StartListener("a");
+	kill(fServer, SIGKILL);
+	waitpid(fServer, NULL, 0);
+	fServer = -1;
+	ASSERT_TRUE(std::filesystem::remove(test::BootFolder() +
+										"/home/config/settings/parlora/server.listeners"));
+	StartServer();
+	int seq = 0;
+	ASSERT_TRUE(test::WaitFor([&] {
+		PostNumbered(seq++, 1);
+		return Lines("a").size() > 1;
+	})) << "the listener never registered again";
+	std::vector<std::string> posted = PostNumbered(seq, 1);
+	ASSERT_TRUE(WaitForLines("a", 3));
+	EXPECT_EQ(Lines("a").back(), posted.back());
 }
 
 // A listener stopped for longer than any of the server's timeouts is only slow: once it
