@@ -132,13 +132,13 @@ public:
 	explicit PictureLog(PopperRig& rig) : fRig(rig)
 	{
 		fThread = std::thread([this] {
-			int32 lastHeight = -1;
+			bigtime_t lastDrawn = -1;
 			while (!fStop) {
 				Picture picture = fRig.Look();
-				if (picture.shown && picture.height != lastHeight) {
+				if (picture.shown && picture.drawn != lastDrawn) {
 					std::lock_guard<std::mutex> lock(fLock);
 					fPictures.push_back(picture);
-					lastHeight = picture.height;
+					lastDrawn = picture.drawn;
 				}
 				// The picture's own time is what counts, so a look every half millisecond
 				// sees each of them (10 ms apart) without loading the popper.

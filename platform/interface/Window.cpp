@@ -666,8 +666,9 @@ BWindow::_ResizeTopView()
 	BRect bounds = Bounds();
 	fHost->Resize(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1);
 	fTopView->ResizeTo(bounds.Width(), bounds.Height());
-	// The display learns the new size now; the exposed part follows with the update.
-	_ContentChanged(bounds);
+	// The display learns the new size now, with what the buffer kept; the exposed part
+	// follows with the update.
+	_ContentChanged(BRect());
 }
 
 void

@@ -184,6 +184,7 @@ Display::ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 h
 		return;
 	DisplayImage& content = found->second.content;
 	DisplayRect area = dirty;
+	bool resized = content.width != width || content.height != height;
 	if (content.width == width && content.height != height) {
 		// Taller or shorter only: the rows kept are still what the window shows, so only
 		// the new rows come on top of the dirty part.
@@ -206,8 +207,15 @@ Display::ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 h
 		std::copy(row + area.left, row + area.right + 1,
 				  content.pixels.begin() + size_t(y) * width + area.left);
 	}
-	found->second.drawn = Now();
-	if (area.left <= area.right && area.top <= area.bottom)
+	// Only drawing counts as a picture; an empty dirty area is a resize that tells the new
+	// size, and the window system shows the content again after it.
+	bool drawn = dirty.left <= dirty.right && dirty.top <= dirty.bottom;
+	if (drawn) {
+		found->second.drawnWidth = width;
+		found->second.drawnHeight = height;
+		found->second.drawn = Now();
+	}
+	if (!drawn || resized || (area.left <= area.right && area.top <= area.bottom))
 		NativeContent(handle);
 }
 
@@ -220,7 +228,7 @@ Display::Windows()
 		const Window& window = fWindows[*it];
 		infos.push_back({*it, window.title, window.frame, window.shown, *it == fFocused,
 						 window.traits.workspaces, window.raised, window.focusedSince,
-						 window.content.width, window.content.height, window.drawn});
+						 window.drawnWidth, window.drawnHeight, window.drawn});
 	}
 	return infos;
 }

@@ -138,7 +138,8 @@ public:
 	void SetTitle(int32 handle, const std::string& title);
 	void SetTraits(int32 handle, const DisplayTraits& traits);
 	void Activate(int32 handle);
-	// A window drew into its buffer; the display keeps a copy and shows the dirty part.
+	// A window drew into its buffer; the display keeps a copy and shows the dirty part. An
+	// empty dirty area tells only a new size: rows that came are copied, and it is shown again.
 	void ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 height,
 						int32 bytesPerRow, const DisplayRect& dirty);
 
@@ -171,6 +172,8 @@ protected:
 		bool shown = false;
 		bigtime_t raised = 0;
 		bigtime_t focusedSince = 0;
+		int32 drawnWidth = 0;
+		int32 drawnHeight = 0;
 		bigtime_t drawn = 0;
 		DisplayImage content;
 	};

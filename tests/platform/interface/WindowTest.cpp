@@ -382,7 +382,7 @@ TEST(WindowTest, InvalidationsCoalesceIntoOneUpdateThatReachesTheDisplay)
 }
 
 // The display tells the size of each window's last picture and when it came, so a program
-// outside can see when a change was drawn.
+// outside can see when a change was drawn (not merely made).
 TEST(WindowTest, DisplayTellsTheLastPictureSizeAndTime)
 {
 	Log log;
@@ -404,8 +404,11 @@ TEST(WindowTest, DisplayTellsTheLastPictureSizeAndTime)
 	EXPECT_GE(shown.drawn, beforeShow);
 	EXPECT_LE(shown.drawn, system_time());
 
+	// A resize alone is no picture: until the window's thread draws, the last one stays.
 	window->Lock();
 	window->ResizeTo(249, 149);
+	EXPECT_EQ(shown.drawn, Info().drawn);
+	EXPECT_EQ(200, Info().drawnWidth);
 	window->Unlock();
 	BPrivate::DisplayWindowInfo resized;
 	ASSERT_TRUE(test::WaitFor([&] {
