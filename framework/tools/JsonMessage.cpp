@@ -14,8 +14,11 @@
 
 #include "Codes.h"
 #include "PostForms.h"
+#include "support/PrintableText.h"
 
 namespace {
+
+using BPrivate::PrintableText;
 
 // A JSON string is always four characters and a JSON number the code's value, as be-msg
 // writes them.
@@ -49,8 +52,8 @@ AddInteger(BMessage* message, const char* name, type_code type, const JsonValue&
 {
 	int64 number;
 	if (value.type != JsonValue::kNumber || !ParseInteger(value.text.c_str(), min, max, &number)) {
-		error->SetToFormat("field \"%s\": expected a whole number from %lld to %lld", name,
-						   (long long)min, (long long)max);
+		error->SetToFormat("expected a whole number from %lld to %lld", (long long)min,
+						   (long long)max);
 		return B_BAD_VALUE;
 	}
 	Integer item = (Integer)number;
@@ -65,7 +68,7 @@ AddUInt64(BMessage* message, const char* name, const JsonValue& value, BString* 
 	errno = 0;
 	uint64 item = valid ? strtoull(value.text.c_str(), &end, 10) : 0;
 	if (!valid || errno != 0 || *end != '\0') {
-		error->SetToFormat("field \"%s\": expected a whole number from 0 to 2^64-1", name);
+		error->SetTo("expected a whole number from 0 to 2^64-1");
 		return B_BAD_VALUE;
 	}
 	return message->AddData(name, B_UINT64_TYPE, &item, sizeof(item), true);
@@ -82,11 +85,11 @@ AddReal(BMessage* message, const char* name, type_code type, const JsonValue& va
 	else if (value.type == JsonValue::kNumber) {
 		item = (Real)strtod(value.text.c_str(), NULL);
 		if (!isfinite(item)) {
-			error->SetToFormat("field \"%s\": %s is out of range", name, value.text.c_str());
+			error->SetToFormat("%s is out of range", value.text.c_str());
 			return B_BAD_VALUE;
 		}
 	} else {
-		error->SetToFormat("field \"%s\": expected a number", name);
+		error->SetTo("expected a number");
 		return B_BAD_VALUE;
 	}
 	return message->AddData(name, type, &item, sizeof(item), true);
@@ -144,7 +147,7 @@ AddRawData(BMessage* message, const char* name, type_code type, const JsonValue&
 {
 	std::string bytes;
 	if (value.type != JsonValue::kString || !DecodeBase64(value.text, &bytes) || bytes.empty()) {
-		error->SetToFormat("field \"%s\": expected the bytes in base64", name);
+		error->SetTo("expected the bytes in base64");
 		return B_BAD_VALUE;
 	}
 	return message->AddData(name, type, bytes.data(), bytes.size(), false);
@@ -153,13 +156,11 @@ AddRawData(BMessage* message, const char* name, type_code type, const JsonValue&
 // A ref as be-msg writes it, {"device": D, "directory": N, "name": "leaf"}, which the host
 // finds again only with the folder's "directory_path" added; or the path of an entry.
 status_t
-RefFromJson(const JsonValue& value, const char* name, entry_ref* ref, BString* error)
+RefFromJson(const JsonValue& value, entry_ref* ref, BString* error)
 {
 	if (value.type == JsonValue::kString) {
-		BString why;
-		if (RefForPath(value.text.c_str(), ref, &why) == B_OK)
+		if (RefForPath(value.text.c_str(), ref, error) == B_OK)
 			return B_OK;
-		error->SetToFormat("field \"%s\": %s", name, why.String());
 		return B_BAD_VALUE;
 	}
 	const JsonValue* device = value.Member("device");
@@ -180,10 +181,8 @@ RefFromJson(const JsonValue& value, const char* name, entry_ref* ref, BString* e
 						  member.name == "name" || member.name == "directory_path");
 	}
 	if (!valid) {
-		error->SetToFormat("field \"%s\": expected a path, or {\"device\": N, "
-						   "\"directory\": N, \"name\": S} with an optional "
-						   "\"directory_path\"",
-						   name);
+		error->SetTo("expected a path, or {\"device\": N, \"directory\": N, \"name\": S} with "
+					 "an optional \"directory_path\"");
 		return B_BAD_VALUE;
 	}
 	*ref = entry_ref((int32)deviceNumber, directoryNumber,
@@ -192,13 +191,15 @@ RefFromJson(const JsonValue& value, const char* name, entry_ref* ref, BString* e
 		ref->set_directory_path(folder->text.c_str());
 	// An event about a file that is not there would be logged nowhere a reader looks.
 	if (!BEntry(ref).Exists()) {
-		error->SetToFormat("field \"%s\": names no existing file%s", name,
+		error->SetToFormat("names no existing file%s",
 						   folder == NULL ? " (no \"directory_path\" tells its folder)" : "");
 		return B_ENTRY_NOT_FOUND;
 	}
 	return B_OK;
 }
 
+// Adds one value to the field `name`; `error` says why a value does not fit, and the caller
+// names the field.
 status_t
 AddValue(BMessage* message, const char* name, type_code type, const JsonValue& value,
 		 BString* error)
@@ -226,28 +227,25 @@ AddValue(BMessage* message, const char* name, type_code type, const JsonValue& v
 		return AddReal<double>(message, name, type, value, error);
 	case B_BOOL_TYPE:
 		if (value.type != JsonValue::kBool) {
-			error->SetToFormat("field \"%s\": expected true or false", name);
+			error->SetTo("expected true or false");
 			return B_BAD_VALUE;
 		}
 		return message->AddBool(name, value.boolean);
 	case B_STRING_TYPE:
 		if (value.type != JsonValue::kString) {
-			error->SetToFormat("field \"%s\": expected a string", name);
+			error->SetTo("expected a string");
 			return B_BAD_VALUE;
 		}
 		return message->AddData(name, type, value.text.c_str(), value.text.size() + 1, false);
 	case B_REF_TYPE: {
 		entry_ref ref;
-		status_t status = RefFromJson(value, name, &ref, error);
+		status_t status = RefFromJson(value, &ref, error);
 		return status == B_OK ? message->AddRef(name, &ref) : status;
 	}
 	case B_MESSAGE_TYPE: {
 		BMessage nested;
-		BString why;
-		if (MessageFromJson(value, &nested, &why) != B_OK) {
-			error->SetToFormat("field \"%s\": %s", name, why.String());
+		if (MessageFromJson(value, &nested, error) != B_OK)
 			return B_BAD_VALUE;
-		}
 		return message->AddMessage(name, &nested);
 	}
 	}
@@ -264,7 +262,7 @@ AddField(BMessage* message, const JsonValue& field, BString* error)
 	}
 	for (const auto& member : field.members) {
 		if (member.name != "name" && member.name != "type" && member.name != "values") {
-			error->SetToFormat("a field has no member \"%s\"", member.name.c_str());
+			error->SetToFormat("a field has no member \"%s\"", PrintableText(member.name).c_str());
 			return B_BAD_VALUE;
 		}
 	}
@@ -278,24 +276,28 @@ AddField(BMessage* message, const JsonValue& field, BString* error)
 		return B_BAD_VALUE;
 	}
 	const char* fieldName = name->text.c_str();
+	// The name as the messages below show it.
+	std::string shown = PrintableText(name->text);
 	if (type == NULL || !CodeFromJson(*type, &code)) {
-		error->SetToFormat("field \"%s\" needs a \"type\": four characters or a number", fieldName);
+		error->SetToFormat("field \"%s\" needs a \"type\": four characters or a number",
+						   shown.c_str());
 		return B_BAD_VALUE;
 	}
 	if (values == NULL || values->type != JsonValue::kArray || values->items.empty()) {
 		error->SetToFormat("field \"%s\" needs \"values\": an array of at least one value",
-						   fieldName);
+						   shown.c_str());
 		return B_BAD_VALUE;
 	}
 	if (message->HasData(fieldName, B_ANY_TYPE)) {
-		error->SetToFormat("field \"%s\" is given twice", fieldName);
+		error->SetToFormat("field \"%s\" is given twice", shown.c_str());
 		return B_BAD_VALUE;
 	}
 	for (const JsonValue& value : values->items) {
-		status_t status = AddValue(message, fieldName, code, value, error);
+		BString why;
+		status_t status = AddValue(message, fieldName, code, value, &why);
 		if (status != B_OK) {
-			if (error->IsEmpty())
-				error->SetToFormat("field \"%s\": %s", fieldName, strerror(status));
+			error->SetToFormat("field \"%s\": %s", shown.c_str(),
+							   why.IsEmpty() ? strerror(status) : why.String());
 			return status;
 		}
 	}
@@ -314,7 +316,8 @@ MessageFromJson(const JsonValue& value, BMessage* message, BString* error)
 	}
 	for (const auto& member : value.members) {
 		if (member.name != "what" && member.name != "fields") {
-			error->SetToFormat("a message has no member \"%s\"", member.name.c_str());
+			error->SetToFormat("a message has no member \"%s\"",
+							   PrintableText(member.name).c_str());
 			return B_BAD_VALUE;
 		}
 	}

@@ -9,6 +9,7 @@
 
 #include "Codes.h"
 #include "IMEvents.h"
+#include "support/PrintableText.h"
 #include "tools/CommandLine.h"
 
 status_t
@@ -21,7 +22,7 @@ RefForPath(const char* path, entry_ref* ref, BString* error)
 	if (status == B_OK)
 		status = entry.GetRef(ref);
 	if (status != B_OK)
-		error->SetToFormat("%s: %s", path, strerror(status));
+		error->SetToFormat("%s: %s", BPrivate::PrintableText(path).c_str(), strerror(status));
 	return status;
 }
 

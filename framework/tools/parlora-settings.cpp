@@ -11,6 +11,7 @@
 #include "Codes.h"
 #include "ServerLink.h"
 #include "ServerProtocol.h"
+#include "support/PrintableText.h"
 #include "tools/CommandLine.h"
 
 using namespace IM;
@@ -54,7 +55,8 @@ TypeName(type_code type)
 	return NULL;
 }
 
-// One value as text on one line: control characters and backslashes escaped.
+// One value as text on one line. Names, values and descriptions come from the clients:
+// whatever they hold reaches the terminal escaped.
 static BString
 ValueText(const BMessage& message, const char* name, int32 index)
 {
@@ -68,20 +70,9 @@ ValueText(const BMessage& message, const char* name, int32 index)
 		text = flag ? "true" : "false";
 	else if (type == B_INT32_TYPE && message.FindInt32(name, index, &number) == B_OK)
 		text << (int)number;
-	else if (type == B_STRING_TYPE && message.FindString(name, index, &string) == B_OK) {
-		for (const char* c = string; *c != '\0'; c++) {
-			if (*c == '\\')
-				text << "\\\\";
-			else if (*c == '\n')
-				text << "\\n";
-			else if (*c == '\t')
-				text << "\\t";
-			else if ((unsigned char)*c < 0x20)
-				text << BString().SetToFormat("\\x%02x", (unsigned)(unsigned char)*c);
-			else
-				text << *c;
-		}
-	} else
+	else if (type == B_STRING_TYPE && message.FindString(name, index, &string) == B_OK)
+		text = BPrivate::PrintableText(string).c_str();
+	else
 		text << "<" << CodeText(type) << " value>";
 	return text;
 }
@@ -102,10 +93,10 @@ ShowTemplate(const char* client)
 	for (int32 i = 0; settingsTemplate.FindMessage("setting", i, &row) == B_OK; i++) {
 		type_code type = (type_code)row.GetInt32("type", 0);
 		const char* typeName = TypeName(type);
-		printf("%s\t%s\t%s\t%s\n", row.GetString("name", ""),
+		printf("%s\t%s\t%s\t%s\n", BPrivate::PrintableText(row.GetString("name", "")).c_str(),
 			   typeName != NULL ? typeName : CodeText(type).String(),
 			   row.HasData("default", B_ANY_TYPE) ? ValueText(row, "default", 0).String() : "-",
-			   row.GetString("description", ""));
+			   BPrivate::PrintableText(row.GetString("description", "")).c_str());
 	}
 	return 0;
 }
@@ -132,7 +123,8 @@ ShowSettings(const char* client)
 	int32 count;
 	for (int32 i = 0; settings.GetInfo(B_ANY_TYPE, i, &name, NULL, &count) == B_OK; i++) {
 		for (int32 index = 0; index < count; index++)
-			printf("%s=%s\n", name, ValueText(settings, name, index).String());
+			printf("%s=%s\n", BPrivate::PrintableText(name).c_str(),
+				   ValueText(settings, name, index).String());
 	}
 	return 0;
 }

@@ -10,8 +10,11 @@
 #include <string>
 
 #include "app/AppRegistration.h"
+#include "support/PrintableText.h"
 #include "tools/AttributeValues.h"
 #include "tools/CommandLine.h"
+
+using BPrivate::PrintableText;
 
 static const char* kUsage =
 	"usage: be-mime show TYPE\n"
@@ -46,7 +49,7 @@ PrintAttributes(const BMessage& info)
 		int32 attrType = 0;
 		info.FindString("attr:name", i, &name);
 		info.FindString("attr:public_name", i, &publicName);
-		std::string line = std::string("    ") + name + "  \"" + publicName + "\"";
+		std::string line = "    " + PrintableText(name) + "  \"" + PrintableText(publicName) + "\"";
 		if (info.FindInt32("attr:type", i, &attrType) == B_OK)
 			line += "  " + BPrivate::AttributeTypeName(attrType);
 		int32 width;
@@ -83,19 +86,21 @@ Show(const char* typeName)
 	if (status != B_OK)
 		return Failure("cannot read the attribute descriptions", status);
 
+	// Everything below but the type's own name is read from the database, where any
+	// program may have written it.
 	printf("%s\n", type.Type());
 	char text[B_PATH_NAME_LENGTH];
 	if (type.GetShortDescription(text) == B_OK)
-		printf("  short description: %s\n", text);
+		printf("  short description: %s\n", PrintableText(text).c_str());
 	if (type.GetLongDescription(text) == B_OK)
-		printf("  long description: %s\n", text);
+		printf("  long description: %s\n", PrintableText(text).c_str());
 	if (type.GetPreferredApp(text) == B_OK)
-		printf("  preferred application: %s\n", text);
+		printf("  preferred application: %s\n", PrintableText(text).c_str());
 	entry_ref ref;
 	if (type.GetAppHint(&ref) == B_OK) {
 		BPath path(&ref);
 		if (path.InitCheck() == B_OK)
-			printf("  application path: %s\n", path.Path());
+			printf("  application path: %s\n", PrintableText(path.Path()).c_str());
 	}
 	BMessage supported;
 	const char* supportedType;
@@ -103,7 +108,7 @@ Show(const char* typeName)
 		supported.FindString("types", 0, &supportedType) == B_OK) {
 		printf("  supported types:");
 		for (int32 i = 0; supported.FindString("types", i, &supportedType) == B_OK; i++)
-			printf(" %s", supportedType);
+			printf(" %s", PrintableText(supportedType).c_str());
 		printf("\n");
 	}
 	uint8 icon[B_LARGE_ICON * B_LARGE_ICON];
@@ -124,7 +129,7 @@ List()
 		return Failure("cannot read the MIME database", status);
 	const char* type;
 	for (int32 i = 0; types.FindString("types", i, &type) == B_OK; i++)
-		printf("%s\n", type);
+		printf("%s\n", PrintableText(type).c_str());
 	return 0;
 }
 

@@ -190,12 +190,28 @@ TEST(JsonMessageTest, RefusesMessagesItCannotBuildExactly)
 		{"{\"what\": 1, \"fields\": [{\"name\": \"n\", \"type\": \"LONG\", \"values\": [1]}, "
 		 "{\"name\": \"n\", \"type\": \"LONG\", \"values\": [2]}]}",
 		 "given twice"},
+		// Names and paths from the file are shown escaped: an error line stays one line and
+		// cannot act on the terminal.
+		{"{\"what\": 1, \"fields\": [{\"name\": \"n\\u001b[2J\\n\", \"type\": \"LONG\", "
+		 "\"values\": [1.5]}]}",
+		 "field \"n\\033[2J\\n\": expected a whole number"},
+		{"{\"what\": 1, \"fields\": [{\"name\": \"\\r\", \"values\": [1]}]}",
+		 "field \"\\r\" needs a \"type\""},
+		{"{\"what\": 1, \"x\\u001b]0;t\\u0007\": 2}", "a message has no member \"x\\033]0;t\\a\""},
+		{"{\"what\": 1, \"fields\": [{\"name\": \"n\", \"type\": \"LONG\", \"values\": [1], "
+		 "\"\\u009b\": 1}]}",
+		 "a field has no member \"\\u009b\""},
+		{"{\"what\": 1, \"fields\": [{\"name\": \"r\", \"type\": \"RREF\", \"values\": "
+		 "[\"/no/such/\\u001b[2J\"]}]}",
+		 "field \"r\": /no/such/\\033[2J: "},
 	};
 	for (const Case& c : cases) {
 		BMessage message;
 		BString error;
 		EXPECT_NE(Convert(c.text, &message, &error), B_OK) << c.text;
 		EXPECT_NE(error.FindFirst(c.error), -1) << c.text << " gave: " << error.String();
+		for (const char* byte = error.String(); *byte != '\0'; byte++)
+			EXPECT_GE((unsigned char)*byte, 0x20) << c.text << " gave: " << error.String();
 	}
 }
 

@@ -104,6 +104,37 @@ TEST_F(SettingsTest, RoundTripThroughTheLibrary)
 						 "msg_text=line one\\nline two\n");
 }
 
+// A template and its values come from any client: nothing in them may retitle or clear
+// the terminal, or fake a line of the table.
+TEST_F(SettingsTest, ToolShowsWhatClientsStoredEscaped)
+{
+	const std::string hostile = "a\x1b]0;owned\x07\tb\nc=d\r\x7f\xc2\x9b\xff\\\"\xc3\xa9";
+	const std::string escaped = "a\\033]0;owned\\a\\tb\\nc=d\\r\\177\\u009b\\377\\\\\\\"\xc3\xa9";
+	BMessage settingsTemplate('IMst');
+	BMessage row = Row(hostile.c_str(), hostile.c_str(), B_STRING_TYPE);
+	row.AddString("default", hostile.c_str());
+	settingsTemplate.AddMessage("setting", &row);
+	ASSERT_EQ(im_save_client_template("hostile", &settingsTemplate), B_OK);
+	BMessage settings;
+	settings.AddString(hostile.c_str(), hostile.c_str());
+	ASSERT_EQ(im_save_client_settings("hostile", &settings), B_OK);
+
+	const struct
+	{
+		const char* command;
+		std::string out;
+	} cases[] = {
+		{"template", "NAME\tTYPE\tDEFAULT\tDESCRIPTION\n" + escaped + "\tstring\t" + escaped +
+						 "\t" + escaped + "\n"},
+		{"get", escaped + "=" + escaped + "\n"},
+	};
+	for (const auto& c : cases) {
+		test::RunResult shown = Settings({c.command, "hostile"});
+		EXPECT_EQ(shown.status, 0) << shown.err;
+		EXPECT_EQ(shown.out, c.out) << c.command;
+	}
+}
+
 // Client names become file names: only one plain component is taken.
 TEST_F(SettingsTest, ClientNamesThatAreNotPlainFileNamesAreRefused)
 {

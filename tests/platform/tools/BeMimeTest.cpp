@@ -1,6 +1,10 @@
 // be-mime, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <Message.h>
+#include <MimeType.h>
+#include <Node.h>
+
 #include <sys/stat.h>
 
 #include <string>
@@ -73,4 +77,64 @@ TEST_F(BeMime, RegisterApp)
 		 ""},
 		{{"be-mime", "register-app", "/no/such/app"}, 1, "", "No such file or directory"},
 	});
+}
+
+TEST_F(BeMime, TextFromTheDatabaseReachesTheTerminalEscaped)
+{
+	// Any program may write the database: nothing read from it may retitle or clear the
+	// terminal, or start a line of its own.
+	const std::string hostile = "a\x1b]0;owned\x07\nb\r\x7f\xc2\x9b\xff\\ \xc3\xa9";
+	const std::string escaped = "a\\033]0;owned\\a\\nb\\r\\177\\u009b\\377\\\\ \xc3\xa9";
+	const std::string app = test::MakeTempFolder("be-mime") + "/app" + hostile;
+	test::WriteFile(app, "");
+
+	const char* kType = "application/x-hostile";
+	BMimeType type(kType);
+	ASSERT_EQ(type.Install(), B_OK);
+	ASSERT_EQ(type.SetShortDescription(hostile.c_str()), B_OK);
+	ASSERT_EQ(type.SetLongDescription(hostile.c_str()), B_OK);
+	BMessage supported;
+	supported.AddString("types", ("text/x-" + hostile).c_str());
+	ASSERT_EQ(type.SetSupportedTypes(&supported), B_OK);
+	BMessage info;
+	info.AddString("attr:name", ("IM:" + hostile).c_str());
+	info.AddString("attr:public_name", hostile.c_str());
+	ASSERT_EQ(type.SetAttrInfo(&info), B_OK);
+	// What the setters would refuse, as another program may still write it.
+	BNode node((test::BootFolder() + "/home/config/settings/beos_mime/" + kType).c_str());
+	const struct
+	{
+		const char* attribute;
+		type_code type;
+		std::string value;
+	} written[] = {
+		{"META:PREF_APP", 'MSIG', "application/x-" + hostile},
+		{"META:PPATH", 'MPTH', app},
+		{"META:TYPE", B_STRING_TYPE, "application/x-Hostile" + hostile},
+	};
+	for (const auto& w : written) {
+		ASSERT_EQ(node.WriteAttr(w.attribute, w.type, 0, w.value.c_str(), w.value.size() + 1),
+				  (ssize_t)w.value.size() + 1)
+			<< w.attribute;
+	}
+
+	test::RunResult show = test::Run({"be-mime", "show", kType});
+	ASSERT_EQ(show.status, 0) << show.err;
+	std::string folder = app.substr(0, app.rfind('/'));
+	for (const std::string& line : {
+			 "  short description: " + escaped + "\n",
+			 "  long description: " + escaped + "\n",
+			 "  preferred application: application/x-" + escaped + "\n",
+			 "  application path: " + folder + "/app" + escaped + "\n",
+			 "  supported types: text/x-" + escaped + "\n",
+			 "    IM:" + escaped + "  \"" + escaped + "\"\n",
+		 }) {
+		EXPECT_NE(show.out.find(line), std::string::npos) << line << "\nin:\n" << show.out;
+	}
+	test::RunResult list = test::Run({"be-mime", "list"});
+	ASSERT_EQ(list.status, 0) << list.err;
+	EXPECT_NE(list.out.find("\napplication/x-Hostile" + escaped + "\n"), std::string::npos)
+		<< list.out;
+	for (unsigned char c : show.out + list.out)
+		EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << (int)c;
 }
