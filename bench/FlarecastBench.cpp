@@ -140,9 +140,9 @@ public:
 					fPictures.push_back(picture);
 					lastDrawn = picture.drawn;
 				}
-				// The picture's own time is what counts, so a look every half millisecond
+				// The picture's own time is what counts, so a look every 2 ms
 				// sees each of them (10 ms apart) without loading the popper.
-				std::this_thread::sleep_for(std::chrono::microseconds(500));
+				std::this_thread::sleep_for(std::chrono::milliseconds(2));
 			}
 		});
 	}
