@@ -169,10 +169,7 @@ InspectTreeMilliseconds(int32 handle)
 class Prober
 {
 public:
-	Prober(LogWin* window, int32 handle)
-		: fWindow(window), fHandle(handle), fThread([this] { _Run(); })
-	{
-	}
+	explicit Prober(LogWin* window) : fWindow(window), fThread([this] { _Run(); }) {}
 	~Prober()
 	{
 		fStop = true;
@@ -193,14 +190,14 @@ private:
 			if (window.SendMessage(&probe, &reply) != B_OK)
 				break;
 			fWorstInput = std::max(fWorstInput.load(), Milliseconds(Clock::now() - start));
-			if (round % 10 == 0)
-				fWorstInspect = std::max(fWorstInspect.load(), InspectTreeMilliseconds(fHandle));
+			int32 handle = DisplayHandle("Parlora - Log Viewer");
+			if (round % 10 == 0 && handle >= 0)
+				fWorstInspect = std::max(fWorstInspect.load(), InspectTreeMilliseconds(handle));
 			std::this_thread::sleep_for(std::chrono::milliseconds(10));
 		}
 	}
 
 	LogWin* fWindow;
-	int32 fHandle;
 	std::atomic<bool> fStop{false};
 	std::atomic<double> fWorstInput{0};
 	std::atomic<double> fWorstInspect{0};
@@ -235,14 +232,17 @@ BM_OpenAMillionRecords(benchmark::State& state)
 		int32 handle = DisplayHandle("Parlora - Log Viewer");
 		double screenful = -1, allRows = -1;
 		{
-			Prober prober(window, handle);
+			Prober prober(window);
 			while (screenful < 0 || allRows < 0) {
+				// The display may learn of the window a moment after it is made.
+				if (handle < 0)
+					handle = DisplayHandle("Parlora - Log Viewer");
 				if (screenful < 0 && ScreenfulDrawn(handle))
 					screenful = Milliseconds(Clock::now() - made);
 				if (allRows < 0 && CountRows(window) == kRecords)
 					allRows = Milliseconds(Clock::now() - made);
 				if (Clock::now() - made > std::chrono::seconds(120))
-					throw std::runtime_error("the rows never all came in");
+					throw std::runtime_error("no first screenful or not every row within 120 s");
 				std::this_thread::sleep_for(std::chrono::milliseconds(1));
 			}
 			state.counters["worst_input_ms"] = prober.WorstInput();

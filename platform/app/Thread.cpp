@@ -3,6 +3,7 @@
 #include <OS.h>
 
 #include <errno.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <string.h>
 #include <sys/syscall.h>
@@ -16,6 +17,12 @@
 #include <string>
 
 namespace {
+
+// The platform gives a team one heap that all its threads share. glibc gives threads arenas
+// of their own, which grow a page at a time with a system call for each page; one heap for
+// the process, grown with the main arena's padding, spares a thread that allocates much
+// (a log window making a million rows) about a second. Set before any thread is made.
+[[maybe_unused]] const int kOneHeap = mallopt(M_ARENA_MAX, 1);
 
 enum class ThreadState { kSuspended, kRunning, kEnded };
 
