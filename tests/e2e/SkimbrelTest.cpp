@@ -311,7 +311,11 @@ TEST_P(SkimbrelTest, AContactWithoutALogGetsTheAlert)
 		std::string tree = Inspect({"tree", alerts[0].id}).out;
 		EXPECT_NE(std::string::npos, tree.find("This People file contains no Logs")) << tree;
 		EXPECT_NE(std::string::npos, tree.find("Bummer!")) << tree;
-		ASSERT_EQ(0, Inspect({"key", "Escape"}).status);
+		// Under SDL the window system gives the alert the focus a moment after it shows; until
+		// then be-inspect finds no window for the key and delivers nothing.
+		ASSERT_TRUE(test::WaitFor([&] {
+			return Inspect({"key", "Escape"}).status == 0;
+		})) << Inspect({"key", "Escape"}).err;
 		EXPECT_TRUE(test::WaitFor([&] { return WindowsTitled("Invalid").empty(); })) << c.name;
 		EXPECT_TRUE(WindowsTitled("Parlora - Log Viewer").empty()) << c.name;
 	}
