@@ -312,3 +312,28 @@ TEST_F(FlarecastTest, ChangedTemplateMakesTheNextEntry)
 	ASSERT_EQ(4u, texts.size());
 	EXPECT_EQ("InfoView\tTomorrow we meet at nine ...", texts[3]);
 }
+
+// The IM server ends and a new one starts: the popper goes on showing what it posts.
+TEST_F(FlarecastTest, KeepsShowingAfterTheServerRestarts)
+{
+	StartPopper();
+	PostMessage("before");
+	WaitForEntries(1);
+	test::Stop(fServer);
+	fServer = test::Spawn({"parlora-server"});
+	ASSERT_TRUE(test::WaitFor([] {
+		BMessenger server;
+		return IM::GetServer(&server, false) == B_OK;
+	})) << "parlora-server did not come up again";
+	EXPECT_EQ(0, waitpid(fPopper, NULL, WNOHANG)) << "the popper ended with the server";
+	// The popper is listening again once the new server has passed a status change on.
+	ASSERT_TRUE(test::WaitFor([&] {
+		PostStatus("back");
+		PopperWindow window = Window();
+		for (const std::string& text : Texts(window.id)) {
+			if (text == "InfoView\tannie (jabber:ann@x.org) is now back")
+				return true;
+		}
+		return false;
+	})) << "nothing shown after the server's restart";
+}
