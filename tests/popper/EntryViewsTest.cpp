@@ -173,8 +173,11 @@ TEST(InfoViewTest, SizeShowsEveryLine)
 		{"a single line feed", "\n", 1, {}},
 		{"two line feeds", "\n\n", 2, {}},
 		{"300 characters", longLine, 1, {longLine}},
-		{"widths within 2", "il\nli.", 2, {"il", "li."}},
+		{"widths within 2", "Winc\nWine", 2, {"Winc", "Wine"}},
 	};
+	float difference = be_plain_font->StringWidth("Wine") - be_plain_font->StringWidth("Winc");
+	ASSERT_GT(difference, 0);
+	ASSERT_LT(difference, 2);
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
 		InfoView entry(InfoView::INFO_MESSAGE, c.text.c_str());
