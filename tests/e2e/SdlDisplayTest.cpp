@@ -153,6 +153,28 @@ protected:
 		return "DISPLAY=" + fDisplay + " BE_DISPLAY=sdl exec " + command;
 	}
 
+	// Looks at the test's X screen. SDL sets the Motif hints only where a window manager
+	// made their atom; none runs here, so the test makes it.
+	void ConnectX()
+	{
+		XSetErrorHandler(IgnoreXErrors);
+		fX = XOpenDisplay(fDisplay.c_str());
+		ASSERT_NE(nullptr, fX);
+		XInternAtom(fX, "_MOTIF_WM_HINTS", False);
+		XSync(fX, False);
+	}
+
+	// The top-level X window of this name once it is on the screen, else 0.
+	::Window Shown(const char* name)
+	{
+		::Window window = FindWindow(fX, DefaultRootWindow(fX), name);
+		XWindowAttributes attributes;
+		if (window == 0 || !XGetWindowAttributes(fX, window, &attributes) ||
+			attributes.map_state != IsViewable)
+			return 0;
+		return window;
+	}
+
 	::Display* fX = NULL;
 	std::string fFolder;
 	std::string fDisplay;
@@ -213,24 +235,16 @@ TEST_F(SdlDisplayTest, XScreenShowsWhatTheLayerDrew)
 
 TEST_F(SdlDisplayTest, WindowTypesAndFlagsReachTheWindowSystem)
 {
-	XSetErrorHandler(IgnoreXErrors);
-	fX = XOpenDisplay(fDisplay.c_str());
-	ASSERT_NE(nullptr, fX);
-	// SDL sets the Motif hints only where a window manager made their atom; none runs here.
-	XInternAtom(fX, "_MOTIF_WM_HINTS", False);
-	XSync(fX, False);
+	ASSERT_NO_FATAL_FAILURE(ConnectX());
 	std::string output = fFolder + "/out.txt";
 	fApp = test::Spawn(
 		{"/bin/sh", "-c",
 		 WithDisplay(test::BinPath("be-test-window") + " --notice > " + output + " 2>&1")});
-	::Window root = DefaultRootWindow(fX);
 	::Window notice = 0, titled = 0;
 	ASSERT_TRUE(test::WaitFor([&] {
-		notice = FindWindow(fX, root, "Notice");
-		titled = FindWindow(fX, root, "Inspect me");
-		XWindowAttributes attributes;
-		return notice != 0 && titled != 0 && XGetWindowAttributes(fX, notice, &attributes) &&
-			   attributes.map_state == IsViewable;
+		notice = Shown("Notice");
+		titled = FindWindow(fX, DefaultRootWindow(fX), "Inspect me");
+		return notice != 0 && titled != 0;
 	})) << test::ReadFile(output);
 
 	// On every desktop, as a notification without a title bar that never takes the keyboard.
@@ -285,11 +299,7 @@ TEST_F(SdlDisplayTest, WindowTypesAndFlagsReachTheWindowSystem)
 // taking the keyboard away, in a borderless window on every desktop and out of the task bar.
 TEST_F(SdlDisplayTest, PopperEntryLeavesTheKeyboardWhereItWas)
 {
-	XSetErrorHandler(IgnoreXErrors);
-	fX = XOpenDisplay(fDisplay.c_str());
-	ASSERT_NE(nullptr, fX);
-	XInternAtom(fX, "_MOTIF_WM_HINTS", False);
-	XSync(fX, False);
+	ASSERT_NO_FATAL_FAILURE(ConnectX());
 	std::string output = fFolder + "/out.txt";
 	fApp = test::Spawn(
 		{"/bin/sh", "-c", WithDisplay(test::BinPath("be-test-window") + " > " + output + " 2>&1")});
@@ -312,12 +322,8 @@ TEST_F(SdlDisplayTest, PopperEntryLeavesTheKeyboardWhereItWas)
 	ASSERT_EQ(0, posted.status) << posted.err;
 
 	::Window popper = 0;
-	ASSERT_TRUE(test::WaitFor([&] {
-		popper = FindWindow(fX, root, "InfoWindow");
-		XWindowAttributes attributes;
-		return popper != 0 && XGetWindowAttributes(fX, popper, &attributes) &&
-			   attributes.map_state == IsViewable;
-	})) << test::ReadFile(popperOutput);
+	ASSERT_TRUE(test::WaitFor([&] { return (popper = Shown("InfoWindow")) != 0; }))
+		<< test::ReadFile(popperOutput);
 	EXPECT_EQ(std::vector<uint32>{0xffffffff}, Property(fX, popper, "_NET_WM_DESKTOP"));
 	EXPECT_TRUE(HasAtom(fX, Property(fX, popper, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
 	std::vector<uint32> motif = Property(fX, popper, "_MOTIF_WM_HINTS");
@@ -360,20 +366,13 @@ TEST_F(SdlDisplayTest, PopperEntryLeavesTheKeyboardWhereItWas)
 // frame, the close box quits it.
 TEST_F(SdlDisplayTest, WindowManagerMovesAndClosesTitledWindows)
 {
-	XSetErrorHandler(IgnoreXErrors);
-	fX = XOpenDisplay(fDisplay.c_str());
-	ASSERT_NE(nullptr, fX);
+	ASSERT_NO_FATAL_FAILURE(ConnectX());
 	std::string output = fFolder + "/out.txt";
 	fApp = test::Spawn(
 		{"/bin/sh", "-c", WithDisplay(test::BinPath("be-test-window") + " > " + output + " 2>&1")});
-	::Window root = DefaultRootWindow(fX);
 	::Window titled = 0;
-	ASSERT_TRUE(test::WaitFor([&] {
-		titled = FindWindow(fX, root, "Inspect me");
-		XWindowAttributes attributes;
-		return titled != 0 && XGetWindowAttributes(fX, titled, &attributes) &&
-			   attributes.map_state == IsViewable;
-	})) << test::ReadFile(output);
+	ASSERT_TRUE(test::WaitFor([&] { return (titled = Shown("Inspect me")) != 0; }))
+		<< test::ReadFile(output);
 
 	XMoveWindow(fX, titled, 300, 200);
 	XFlush(fX);
