@@ -120,6 +120,9 @@ Listener::_DeliverAll()
 			}
 			deliveredCount++;
 			deliveredBytes += batch[i]->size();
+			// Let go of what the client has: a long batch must not keep it in memory, beyond
+			// the backlog's bound, while the rest goes out.
+			batch[i].reset();
 			if (deliveredCount == kCountingGroup || i + 1 == batch.size()) {
 				_Delivered(deliveredCount, deliveredBytes);
 				deliveredCount = 0;
