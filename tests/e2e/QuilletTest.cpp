@@ -433,8 +433,12 @@ TEST_F(QuilletTest, PeopleFileThatCannotRecordItsFolderKeepsItsEventsTogether)
 		ASSERT_TRUE(test::WaitFor([&] {
 			size_t records = 0;
 			std::error_code error;
-			for (const auto& folder : std::filesystem::directory_iterator(fStoreRoot, error))
-				records += test::ReadMessages(folder.path() / Today()).size();
+			// The logger makes the folder before the day file in it.
+			for (const auto& folder : std::filesystem::directory_iterator(fStoreRoot, error)) {
+				std::filesystem::path day = folder.path() / Today();
+				if (std::filesystem::exists(day))
+					records += test::ReadMessages(day).size();
+			}
 			return records == 3;
 		}));
 		std::vector<std::string> folders;
