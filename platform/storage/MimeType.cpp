@@ -275,18 +275,24 @@ BMimeType::ReadAttribute(const char* name, type_code type, std::string& value) c
 	status_t status = OpenTypeNode(node);
 	if (status != B_OK)
 		return status;
-	attr_info info;
-	status = node.GetAttrInfo(name, &info);
-	if (status != B_OK)
-		return status;
-	if (info.type != type)
-		return B_BAD_TYPE;
-	value.assign(info.size, '\0');
-	ssize_t read = node.ReadAttr(name, type, 0, value.data(), value.size());
-	if (read < 0)
-		return read;
-	value.resize(read);
-	return B_OK;
+	// Another process may store a longer value between asking the size and reading: a
+	// read that fills the byte past the size asks again, instead of keeping a cut value.
+	while (true) {
+		attr_info info;
+		status = node.GetAttrInfo(name, &info);
+		if (status != B_OK)
+			return status;
+		if (info.type != type)
+			return B_BAD_TYPE;
+		value.assign(info.size + 1, '\0');
+		ssize_t read = node.ReadAttr(name, type, 0, value.data(), value.size());
+		if (read < 0)
+			return read;
+		if (read <= info.size) {
+			value.resize(read);
+			return B_OK;
+		}
+	}
 }
 
 status_t
