@@ -156,8 +156,7 @@ void
 BColumnListView::SetSortingEnabled(bool enabled)
 {
 	fSortingEnabled = enabled;
-	if (!enabled)
-		ClearSortColumns();
+	ClearSortColumns();
 }
 
 void

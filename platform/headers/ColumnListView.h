@@ -142,7 +142,7 @@ public:
 	BColumn* ColumnAt(int32 index) const;
 	int32 IndexOf(const BColumn* column) const;
 
-	// Sorting. Disabling it clears the sort keys; the rows keep their present order.
+	// Sorting. Enabling or disabling it clears the sort keys; the rows keep their present order.
 	void SetSortingEnabled(bool enabled);
 	bool SortingEnabled() const { return fSortingEnabled; }
 	// Without add, the column becomes the only key; with add, a further one (or, if it is a

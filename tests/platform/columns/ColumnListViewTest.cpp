@@ -122,6 +122,13 @@ TEST_F(ColumnListViewTest, SortKeysReplaceAddAndFlip)
 	EXPECT_EQ(2, fList->CountSortColumns());
 	EXPECT_EQ(fDate, fList->SortColumnAt(0));
 
+	// Enabling sorting clears the keys too, and keeps the order.
+	fList->SetSortingEnabled(true);
+	EXPECT_EQ(0, fList->CountSortColumns());
+	EXPECT_EQ((std::vector<std::string>{"a", "c", "A", "b"}), Names());
+	fList->SetSortColumn(fDate, false, true);
+	fList->SetSortColumn(fName, true, false);
+
 	// Disabled sorting clears the keys, keeps the order and ignores new keys.
 	fList->SetSortingEnabled(false);
 	EXPECT_EQ(0, fList->CountSortColumns());
