@@ -1,9 +1,11 @@
 // One timer thread per process serves every runner: it sleeps until the earliest due
-// delivery, sends without waiting for room, and ends a runner whose target is gone.
+// delivery, sends without waiting for room, tries again shortly when the target's queue is
+// full, and ends a runner whose target is gone.
 #include <MessageRunner.h>
 
 #include <Message.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -21,7 +23,12 @@ struct Runner
 	bigtime_t interval;
 	int32 count; // negative: forever
 	bigtime_t next;
+	bool removed = false; // its BMessageRunner is gone: no delivery follows
 };
+
+// A delivery that finds the target's queue full waits this long (at most an interval) for
+// room, rather than being lost: a runner counted once would otherwise never arrive.
+static const bigtime_t kFullQueueRetry = 1000;
 
 class RunnerService
 {
@@ -50,6 +57,11 @@ public:
 	void Remove(int32 token)
 	{
 		std::unique_lock<std::mutex> locker(fLock);
+		auto found = fRunners.find(token);
+		if (found != fRunners.end())
+			found->second->removed = true;
+		if (fDeliveringRunner != nullptr && fDelivering == token)
+			fDeliveringRunner->removed = true;
 		fRunners.erase(token);
 		fDelivered.wait(locker, [&] { return fDelivering != token; });
 	}
@@ -93,13 +105,21 @@ private:
 			if (last)
 				fRunners.erase(due);
 			fDelivering = token;
+			fDeliveringRunner = runner;
 			locker.unlock();
 			status_t status = runner->target.SendMessage(&runner->message, runner->replyTo, 0);
 			locker.lock();
 			fDelivering = 0;
+			fDeliveringRunner = nullptr;
 			fDelivered.notify_all();
 			if (status == B_BAD_PORT_ID)
 				fRunners.erase(token);
+			else if (status == B_WOULD_BLOCK && !runner->removed) {
+				if (runner->count >= 0)
+					runner->count++;
+				runner->next = system_time() + std::min(runner->interval, kFullQueueRetry);
+				fRunners[token] = runner;
+			}
 		}
 	}
 
@@ -109,6 +129,7 @@ private:
 	std::map<int32, std::shared_ptr<Runner>> fRunners;
 	int32 fNextToken = 1;
 	int32 fDelivering = 0;
+	std::shared_ptr<Runner> fDeliveringRunner;
 	bool fStarted = false;
 };
 

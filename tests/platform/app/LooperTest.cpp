@@ -629,6 +629,56 @@ TEST(MessageRunnerTest, CountOneDeliversExactlyOnce)
 	looper->Quit();
 }
 
+// A delivery that finds the target's queue full is not lost: it comes once there is room.
+TEST(MessageRunnerTest, AFullQueueDelaysADeliveryWithoutLosingIt)
+{
+	class Blocked : public BLooper
+	{
+	public:
+		Blocked() : BLooper("blocked", B_NORMAL_PRIORITY, 4) {}
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what == 'HOLD') {
+				fHolding = true;
+				while (!fRelease)
+					snooze(1000);
+			} else if (message->what == 'TICK')
+				fTicks++;
+		}
+		std::atomic<bool> fHolding{false};
+		std::atomic<bool> fRelease{false};
+		std::atomic<int32> fTicks{0};
+	};
+	auto* looper = new Blocked;
+	looper->Run();
+	BMessenger target(looper);
+	ASSERT_EQ(target.SendMessage('HOLD'), B_OK);
+	ASSERT_TRUE(test::WaitFor([&] { return looper->fHolding.load(); }));
+	BMessage filler('FILL');
+	while (target.SendMessage(&filler, (BHandler*)NULL, 0) == B_OK) {
+	}
+
+	BMessage tick('TICK');
+	BMessageRunner once(target, &tick, 1000, 1);
+	ASSERT_EQ(once.InitCheck(), B_OK);
+	// The one timer thread serves runners in the order they fall due: once this one has
+	// ticked twenty times, the first has found the queue full.
+	Trace trace;
+	auto* clock = new TracingLooper(trace);
+	clock->Run();
+	BMessageRunner later(BMessenger(clock), &tick, 1000, 20);
+	ASSERT_TRUE(test::WaitFor([&] { return trace.Size() >= 20; }));
+	EXPECT_EQ(looper->fTicks.load(), 0);
+
+	looper->fRelease = true;
+	EXPECT_TRUE(test::WaitFor([&] { return looper->fTicks.load() == 1; }))
+		<< "the delivery was lost";
+	for (BLooper* each : {(BLooper*)looper, (BLooper*)clock}) {
+		each->Lock();
+		each->Quit();
+	}
+}
+
 TEST(MessageRunnerTest, BadCountAndDeletionStops)
 {
 	Trace trace;
