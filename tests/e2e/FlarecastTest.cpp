@@ -102,17 +102,21 @@ protected:
 	PopperWindow Window()
 	{
 		PopperWindow window;
-		for (const std::string& line : Lines(Inspect({"windows"}).out)) {
-			std::smatch match;
-			if (std::regex_match(line, match,
-								 std::regex(std::string("([0-9:]+)\t") + kSignature +
-											"\tInfoWindow\t([-0-9.,]+)\t(shown|hidden)\t(.*)"))) {
-				window.id = match[1];
-				window.frame = ParseFrame(match[2]);
-				window.shown = match[3] == "shown";
-				window.workspaces = match[4];
+		auto list = [&] {
+			for (const std::string& line : Lines(Inspect({"windows"}).out)) {
+				std::smatch match;
+				if (std::regex_match(
+						line, match,
+						std::regex(std::string("([0-9:]+)\t") + kSignature +
+								   "\tInfoWindow\t([-0-9.,]+)\t(shown|hidden)\t(.*)"))) {
+					window.id = match[1];
+					window.frame = ParseFrame(match[2]);
+					window.shown = match[3] == "shown";
+					window.workspaces = match[4];
+				}
 			}
-		}
+		};
+		list();
 		if (window.id.empty())
 			return window;
 		for (const std::string& line : Lines(Inspect({"tree", window.id}).out)) {
@@ -120,6 +124,9 @@ protected:
 			if (std::regex_match(line, match, std::regex("  InfoView\tInfoView\t([-0-9.,]+)")))
 				window.entries.push_back(ParseFrame(match[1]));
 		}
+		// The frame once more, after the tree: the window lays out an entry in one go, so
+		// a frame listed before its tree may be from before an entry the tree shows.
+		list();
 		return window;
 	}
 
