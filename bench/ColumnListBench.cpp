@@ -2,7 +2,8 @@
 // in a list sorted by date: AddRow (all of them, and the slowest single call), the memory a
 // row costs, a full redraw of a 560 x 360 list, a re-sort by a string column, and how
 // often a window redraws while a burst of 100,000 rows streams in as messages (at once, and
-// paced at 100 a millisecond). Goals:
+// paced at 100 a millisecond), with the slowest AddRow call there; and what made the calls
+// slower than 50 us slow (see SlowCalls). Goals:
 // 1.5 s and 50 us, 300 bytes, 2 ms, 1.5 s, a few dozen redraws.
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <thread>
@@ -144,6 +146,78 @@ AddRows(benchmark::State& state)
 	state.counters["bytes_per_row"] = bytes;
 }
 
+// How each AddRow call slower than 50 us came about, over the million calls run twice on the
+// same rows: one that the list's own work made slow (a split, a growing array) is slow again at
+// the same call, while the system's interruptions fall anywhere. Each call is read between two
+// looks at the thread's counters: a context switch (another thread had the processor), a page
+// fault (memory touched for the first time), or neither (an interrupt, or a virtual machine's
+// host taking the processor). For scale, the same timing of a fixed piece of arithmetic of
+// about a call's length: what the machine itself does to calls that do no more than compute.
+// Goal: no call slow again at the same call.
+void
+SlowCalls(benchmark::State& state)
+{
+	const double kSlow = 50;
+	for (auto _ : state) {
+		std::vector<std::vector<int32>> slowCalls(2);
+		int64 switched = 0, faulted = 0, unexplained = 0;
+		double timed = 0;
+		for (std::vector<int32>& slow : slowCalls) {
+			std::unique_ptr<BColumnListView> list(MakeList());
+			std::vector<BRow*> rows = MakeRows(kRows);
+			// The counters are read in the first pass only: a look costs more than a call.
+			bool first = &slow == &slowCalls[0];
+			for (int32 i = 0; i < kRows; i++) {
+				struct rusage before = {}, after = {};
+				if (first)
+					getrusage(RUSAGE_THREAD, &before);
+				auto start = std::chrono::steady_clock::now();
+				list->AddRow(rows[i]);
+				std::chrono::duration<double, std::micro> took =
+					std::chrono::steady_clock::now() - start;
+				if (first)
+					getrusage(RUSAGE_THREAD, &after);
+				timed += took.count();
+				if (took.count() <= kSlow)
+					continue;
+				slow.push_back(i);
+				if (!first)
+					continue;
+				if (after.ru_nivcsw != before.ru_nivcsw || after.ru_nvcsw != before.ru_nvcsw)
+					switched++;
+				else if (after.ru_minflt != before.ru_minflt || after.ru_majflt != before.ru_majflt)
+					faulted++;
+				else
+					unexplained++;
+			}
+		}
+		std::vector<int32> repeated;
+		std::set_intersection(slowCalls[0].begin(), slowCalls[0].end(), slowCalls[1].begin(),
+							  slowCalls[1].end(), std::back_inserter(repeated));
+		int64 controlSlow = 0;
+		double controlTimed = 0;
+		uint64 value = 1;
+		for (int32 i = 0; i < kRows; i++) {
+			auto start = std::chrono::steady_clock::now();
+			for (int32 step = 0; step < 600; step++)
+				value = value * 6364136223846793005u + 1442695040888963407u;
+			benchmark::DoNotOptimize(value);
+			std::chrono::duration<double, std::micro> took =
+				std::chrono::steady_clock::now() - start;
+			controlSlow += took.count() > kSlow;
+			controlTimed += took.count();
+		}
+		state.counters["slow_calls"] = double(slowCalls[0].size());
+		state.counters["slow_again_same_call"] = double(repeated.size());
+		state.counters["slow_with_switch"] = double(switched);
+		state.counters["slow_with_fault"] = double(faulted);
+		state.counters["slow_unexplained"] = double(unexplained);
+		state.counters["call_us"] = timed / (2.0 * kRows);
+		state.counters["control_slow_calls"] = double(controlSlow);
+		state.counters["control_call_us"] = controlTimed / kRows;
+	}
+}
+
 void
 Redraw(benchmark::State& state)
 {
@@ -202,7 +276,13 @@ public:
 			BWindow::MessageReceived(message);
 			return;
 		}
-		fList->AddRow(MakeRow(fRandom));
+		BRow* row = MakeRow(fRandom);
+		// In a window a call also asks for the frame's redraw.
+		auto start = std::chrono::steady_clock::now();
+		fList->AddRow(row);
+		std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+		fSlowest = std::max(fSlowest.load(), took.count());
+		fSlowCalls += took.count() > 50;
 		fAdded++;
 	}
 
@@ -210,6 +290,8 @@ public:
 	std::mt19937 fRandom;
 	std::atomic<int32> fRedraws{0};
 	std::atomic<int32> fAdded{0};
+	std::atomic<double> fSlowest{0};
+	std::atomic<int32> fSlowCalls{0};
 };
 
 void
@@ -243,6 +325,8 @@ Burst(benchmark::State& state)
 			},
 			std::chrono::seconds(10));
 		state.counters["redraws"] = window->fRedraws.load();
+		state.counters["slowest_call_us"] = window->fSlowest.load();
+		state.counters["calls_over_50us"] = window->fSlowCalls.load();
 		state.counters["seconds"] =
 			std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		window->Lock();
@@ -253,6 +337,7 @@ Burst(benchmark::State& state)
 } // namespace
 
 BENCHMARK(AddRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SlowCalls)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Redraw)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Resort)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Burst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
