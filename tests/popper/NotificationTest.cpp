@@ -5,7 +5,11 @@
 #include <Entry.h>
 #include <File.h>
 #include <Message.h>
+#include <Path.h>
 #include <TypeConstants.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -87,6 +91,31 @@ ValidUtf8(const std::string& text)
 	}
 	return true;
 }
+
+// Tells whether a file was opened, as reading a contact's details opens its People file.
+class OpenWatch
+{
+public:
+	OpenWatch(const entry_ref& ref) : fDescriptor(inotify_init1(IN_NONBLOCK))
+	{
+		BPath path(&ref);
+		inotify_add_watch(fDescriptor, path.Path(), IN_OPEN);
+	}
+	~OpenWatch() { close(fDescriptor); }
+
+	// Whether the file was opened since the last call.
+	bool Opened()
+	{
+		char events[4096];
+		bool opened = false;
+		while (read(fDescriptor, events, sizeof(events)) > 0)
+			opened = true;
+		return opened;
+	}
+
+private:
+	int fDescriptor;
+};
 
 } // namespace
 
@@ -234,14 +263,21 @@ TEST(NotificationTest, ErrorReportsAndTheirInnerKinds)
 	}
 }
 
+// They make no text, but their contact is looked up all the same.
 TEST(NotificationTest, OtherKindsMakeNothing)
 {
 	entry_ref ann = Contact("Ann", "annie", "ann@example.org");
+	OpenWatch watch(ann);
+	BMessage received = Received("a message");
+	received.AddRef(kIMContactField, &ann);
+	EXPECT_EQ("annie says:\na message", Text(received));
+	ASSERT_TRUE(watch.Opened()) << "the watch sees no lookup";
 	for (int32 kind : {int32(kIMMessageSent), 0, 2, 6, 13}) {
 		BMessage event = Received("a message");
 		event.ReplaceInt32(kIMWhatField, kind);
 		event.AddRef(kIMContactField, &ann);
 		EXPECT_EQ("", Text(event)) << kind;
+		EXPECT_TRUE(watch.Opened()) << "kind " << kind << " did not look the contact up";
 	}
 }
 
