@@ -4,6 +4,8 @@
 #include <Message.h>
 #include <TypeConstants.h>
 
+#include <signal.h>
+
 #include "IMClient.h"
 #include "IMEvents.h"
 #include "InfoWindow.h"
@@ -21,6 +23,10 @@ NewSetting(const char* name, const char* description, type_code type)
 int
 main(int argc, char** argv)
 {
+	// The templates printed at start are only for whoever started the popper: once nobody
+	// reads its output any more, the write fails and the popper runs on.
+	signal(SIGPIPE, SIG_IGN);
+
 	BApplication* app = new BApplication(kFlarecastSignature);
 
 	BMessage* autoStart = NewSetting("auto_start", "Auto-start", B_BOOL_TYPE);

@@ -216,6 +216,22 @@ TEST_F(FlarecastTest, StartsInTheBackgroundAndPrintsItsTemplates)
 	EXPECT_EQ(2u, apps.size()); // the server and the popper
 }
 
+// Started with its output into a pipe that nobody reads any more, the popper runs on and
+// shows what comes.
+TEST_F(FlarecastTest, RunsOnWhenNobodyReadsItsOutput)
+{
+	// A pipe whose only reader is gone before the popper writes.
+	std::string pipe = fFolder + "/unread";
+	fPopper = test::Spawn({"/bin/bash", "-c",
+						   "mkfifo \"$0\" && exec 4<>\"$0\" 5>\"$0\" 4<&- && exec \"$1\" >&5 5>&-",
+						   pipe, test::BinPath("IM_Flarecast")});
+	ASSERT_TRUE(test::WaitFor([&] {
+		PostStatus("here");
+		return Window().entries.size() > 0;
+	})) << "the popper never showed an entry";
+	EXPECT_EQ(0, waitpid(fPopper, NULL, WNOHANG)) << "the popper ended";
+}
+
 // A received message, a status change and an error, stacked by the Deskbar at the top right:
 // white, grey and red entries inside the black outline of the light blue frame.
 TEST_F(FlarecastTest, ThreeKindsStackByTheDeskbar)
