@@ -81,7 +81,11 @@ SendOnce(BMessage* request, BMessage* reply, bool launch, BString* error)
 		error->SetToFormat("cannot start the IM server: %s", strerror(status));
 		return status;
 	}
-	status = server.SendMessage(request, reply, kDeliveryTimeout, kReplyTimeout);
+	// Posted events are answered once no listener's backlog is full, which takes as long
+	// as the slowest listener does: a poster held back waits for as long as the server
+	// runs, since its events are already taken and giving up would call them lost.
+	bigtime_t replyTimeout = request->what == kPostEvents ? B_INFINITE_TIMEOUT : kReplyTimeout;
+	status = server.SendMessage(request, reply, kDeliveryTimeout, replyTimeout);
 	// What the transport says of a message larger than any between processes may be.
 	if (status == B_BAD_VALUE) {
 		error->SetToFormat("%zd bytes are too many to send to the IM server at once: %s",

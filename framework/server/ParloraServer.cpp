@@ -210,10 +210,16 @@ ParloraServer::_StartListening(BMessage* request)
 		return;
 	}
 	BString error;
+	// Clients tell the server again every few seconds that they listen: only a new one
+	// costs a write of the kept list.
+	bool known = std::any_of(fListeners.begin(), fListeners.end(), [&](const auto& listener) {
+		return listener->Target() == target && !listener->IsGone();
+	});
 	status_t status = _AddListener(target, &error);
-	if (status == B_OK)
-		_SaveListeners();
-	else {
+	if (status == B_OK) {
+		if (!known)
+			_SaveListeners();
+	} else {
 		fprintf(stderr, "parlora-server: team %d: listener refused: %s\n", (int)target.Team(),
 				error.String());
 	}
@@ -348,6 +354,17 @@ ParloraServer::_PostEvent(BMessage* event)
 		_Reply(event, B_BAD_DATA, error);
 		return;
 	}
+	// A poster that does not wait for the answer cannot be held back: beyond the bound its
+	// events are refused rather than queued without end.
+	if (const Listener* full = _FullListener(); full != NULL && !event->IsSourceWaiting()) {
+		BString error;
+		error.SetToFormat("team %d is behind by the most the server holds for it: %s",
+						  (int)full->Target().Team(), strerror(B_WOULD_BLOCK));
+		fprintf(stderr, "parlora-server: team %d: event refused: %s\n",
+				(int)event->ReturnAddress().Team(), error.String());
+		_Reply(event, B_WOULD_BLOCK, error);
+		return;
+	}
 	_Deliver({flat});
 	_Accept(event);
 }
@@ -367,9 +384,7 @@ ParloraServer::_Deliver(const std::vector<FlatEvent>& events)
 void
 ParloraServer::_Accept(BMessage* request)
 {
-	bool full = std::any_of(fListeners.begin(), fListeners.end(),
-							[](const auto& listener) { return listener->IsFull(); });
-	if (!full) {
+	if (_FullListener() == NULL) {
 		_ReleaseHeldPosters();
 		_Reply(request, B_OK);
 		return;
@@ -382,12 +397,19 @@ ParloraServer::_Accept(BMessage* request)
 void
 ParloraServer::_ReleaseHeldPosters()
 {
-	if (std::any_of(fListeners.begin(), fListeners.end(),
-					[](const auto& listener) { return listener->IsFull(); }))
+	if (_FullListener() != NULL)
 		return;
 	for (const auto& request : fHeldPosters)
 		_Reply(request.get(), B_OK);
 	fHeldPosters.clear();
+}
+
+const Listener*
+ParloraServer::_FullListener() const
+{
+	auto full = std::find_if(fListeners.begin(), fListeners.end(),
+							 [](const auto& listener) { return listener->IsFull(); });
+	return full != fListeners.end() ? full->get() : NULL;
 }
 
 void

@@ -38,6 +38,8 @@ private:
 	// Accepts the posted events: at once, or once no listener's backlog is full.
 	void _Accept(BMessage* request);
 	void _ReleaseHeldPosters();
+	// A listener whose backlog fills its share of the server's memory, or NULL.
+	const Listener* _FullListener() const;
 
 	void _SaveMessage(BMessage* request, SettingsStore::Kind kind, const char* field);
 	void _LoadMessage(BMessage* request, SettingsStore::Kind kind, const char* field);

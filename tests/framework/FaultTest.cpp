@@ -8,6 +8,7 @@
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +107,26 @@ TEST_F(FaultTest, ListenersRegisterAgainWithAServerThatLostThem)
 	std::vector<std::string> posted = PostNumbered(seq, 1);
 	ASSERT_TRUE(WaitForLines("a", 3));
 	EXPECT_EQ(Lines("a").back(), posted.back());
+}
+
+// Listeners tell the server again every few seconds that they listen: a listener it knows
+// is neither added twice nor costs a write of the kept list.
+TEST_F(FaultTest, ListenersTellingTheServerAgainCostNothing)
+{
+	StartListener("a");
+	std::string kept = test::BootFolder() + "/home/config/settings/parlora/server.listeners";
+	auto identity = [&] {
+		struct stat info = {};
+		stat(kept.c_str(), &info);
+		return std::make_pair(info.st_ino, info.st_mtim.tv_nsec + info.st_mtim.tv_sec * 1000000000);
+	};
+	auto before = identity();
+	// Two of the listener's checks at least.
+	std::this_thread::sleep_for(std::chrono::seconds(5));
+	EXPECT_EQ(identity(), before) << "the kept list was written again";
+	ExpectServing("a");
+	EXPECT_EQ(Lines("a").size(), 2u) << "the event came twice";
+	EXPECT_EQ(ServerErrors(), std::vector<std::string>());
 }
 
 // A listener stopped for longer than any of the server's timeouts is only slow: once it
@@ -264,6 +285,75 @@ TEST_F(FaultTest, BacklogBehindAStoppedListenerIsBounded)
 	long peak = StatusKilobytes(fServer, "VmHWM:");
 	EXPECT_LT(peak, 120 * 1024) << "the server's memory grew with the backlog";
 	RecordProperty("server_peak_kb", (int)peak);
+}
+
+// A poster held back for longer than any of the client library's timeouts is told of its
+// success once the listener goes on: its events were taken, and all of them arrive.
+TEST_F(FaultTest, PosterHeldBackForLongEndsWithSuccess)
+{
+	const int kCount = 3000; // of 30 KB: 90 MB, beyond the bound
+	int stopped = StartListener("stopped", {"--expect", std::to_string(kCount)});
+	kill(stopped, SIGSTOP);
+	std::string path = fFolder + "/long.jsonl";
+	test::WriteFile(path, NumberedStream(kCount, 30 * 1024));
+	std::string errors = fFolder + "/poster.err";
+	int poster = test::Spawn({"parlora-post", "--from", path}, errors);
+	ASSERT_TRUE(test::WaitFor([&] { return StatusKilobytes(fServer, "VmRSS:") > 60 * 1024; },
+							  std::chrono::seconds(60)))
+		<< "the backlog never filled";
+	// Longer than the minute the library waits for any other answer.
+	std::this_thread::sleep_for(std::chrono::seconds(65));
+	int status;
+	EXPECT_EQ(waitpid(poster, &status, WNOHANG), 0) << test::ReadFile(errors);
+	kill(stopped, SIGCONT);
+	ASSERT_TRUE(test::WaitFor([&] { return waitpid(poster, &status, WNOHANG) == poster; },
+							  std::chrono::seconds(60)));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test::ReadFile(errors);
+	ASSERT_TRUE(WaitForLines("stopped", 2));
+	EXPECT_EQ(Lines("stopped").at(1), "received " + std::to_string(kCount) + " in order");
+}
+
+// Events sent to the server directly, by a poster that does not wait for an answer, cannot
+// hold it back: beyond the bound they are refused, each said in one line, and those taken
+// before all arrive in order.
+TEST_F(FaultTest, EventsOfAPosterThatDoesNotWaitAreRefusedBeyondTheBound)
+{
+	int stopped = StartListener("stopped");
+	kill(stopped, SIGSTOP);
+	BLooper* poster = new BLooper("poster");
+	poster->Run();
+	BMessenger server;
+	ASSERT_EQ(IM::GetServer(&server, false), B_OK);
+	const int kCount = 150; // of 1 MB
+	std::string filler(1024 * 1024, 'f');
+	for (int seq = 0; seq < kCount; seq++) {
+		BMessage event('IMme');
+		event.AddInt32("seq", seq);
+		event.AddData("filler", B_RAW_TYPE, filler.data(), (ssize_t)filler.size());
+		ASSERT_EQ(server.SendMessage(&event, BMessenger(poster)), B_OK);
+	}
+	// Answered once the server has handled everything sent before.
+	BMessage load(IM::kLoadSettings);
+	load.AddString(IM::kClientField, "nobody");
+	IM::SendRequest(&load, NULL, false);
+	std::vector<std::string> errors = ServerErrors();
+	std::string refusal = "event refused: team " + std::to_string(stopped) + " is behind";
+	size_t refused = std::count_if(errors.begin(), errors.end(), [&](const std::string& line) {
+		return line.find(refusal) != std::string::npos;
+	});
+	EXPECT_GT(refused, 0u) << "every event was queued";
+	kill(stopped, SIGCONT);
+	// What was taken and what was refused add up to what was sent.
+	EXPECT_TRUE(WaitForLines("stopped", 1 + kCount - refused));
+	std::vector<std::string> lines = Lines("stopped");
+	ASSERT_EQ(lines.size(), 1 + kCount - refused);
+	for (size_t i = 1; i < lines.size(); i++)
+		EXPECT_EQ(lines[i].rfind("IMme seq=" + std::to_string(i - 1) + " ", 0), 0u) << lines[i];
+	EXPECT_LT(StatusKilobytes(fServer, "VmHWM:"), 120 * 1024)
+		<< "the server's memory grew with the backlog";
+	EXPECT_EQ(ServerErrors().size(), refused) << "more said than the refusals";
+	poster->Lock();
+	poster->Quit();
 }
 
 // A server asked to stop (SIGTERM, as a session ends) first hands its backlog to the
