@@ -84,7 +84,7 @@ const char* kUsage =
 	"  texts ID                     VIEW<TAB>X,Y<TAB>TEXT per string the window shows\n"
 	"  shot ID FILE.png             the window's content\n"
 	"  shot --screen FILE.png       the screen as composed from every application's windows\n"
-	"  click X Y                    (screen coordinates)\n"
+	"  click X Y [MODIFIERS]        (screen coordinates), MODIFIERS as for key\n"
 	"  mouse down|up|move X Y [BUTTONS]\n"
 	"  key KEY [MODIFIERS]          KEY: a character or Escape, Return, Tab, Up ...;\n"
 	"                               MODIFIERS: shift+control+command+option or a number\n"
@@ -445,13 +445,17 @@ CommandShot(const char* id, const char* path)
 }
 
 int
-CommandMouse(const char* action, const char* xText, const char* yText, const char* buttonsText)
+CommandMouse(const char* action, const char* xText, const char* yText, const char* buttonsText,
+			 const char* modifiersText = NULL)
 {
 	float x, y;
 	if (!ParseNumber(xText, x) || !ParseNumber(yText, y)) {
 		Usage();
 		return 2;
 	}
+	int32 modifiers;
+	if (!ModifiersByName(modifiersText, modifiers))
+		return Fail(std::string("unknown modifiers ") + modifiersText);
 	bool click = strcmp(action, "click") == 0;
 	DisplayEvent::Kind kind;
 	int32 buttons;
@@ -489,11 +493,11 @@ CommandMouse(const char* action, const char* xText, const char* yText, const cha
 		status = Deliver(*window, kind, x, y, buttons, 0);
 	else {
 		// A hand on a mouse moves the pointer there before it presses.
-		status = Deliver(*window, DisplayEvent::kMouseMoved, x, y, 0, 0);
+		status = Deliver(*window, DisplayEvent::kMouseMoved, x, y, 0, modifiers);
 		if (status == 0)
-			status = Deliver(*window, DisplayEvent::kMouseDown, x, y, buttons, 0);
+			status = Deliver(*window, DisplayEvent::kMouseDown, x, y, buttons, modifiers);
 		if (status == 0)
-			Deliver(*window, DisplayEvent::kMouseUp, x, y, 0, 0, "", 0, true);
+			Deliver(*window, DisplayEvent::kMouseUp, x, y, 0, modifiers, "", 0, true);
 	}
 	return status;
 }
@@ -611,8 +615,8 @@ main(int argc, char** argv)
 		return CommandTexts(args[0]);
 	if (strcmp(command, "shot") == 0 && count == 2)
 		return CommandShot(args[0], args[1]);
-	if (strcmp(command, "click") == 0 && count == 2)
-		return CommandMouse("click", args[0], args[1], NULL);
+	if (strcmp(command, "click") == 0 && (count == 2 || count == 3))
+		return CommandMouse("click", args[0], args[1], NULL, count == 3 ? args[2] : NULL);
 	if (strcmp(command, "mouse") == 0 && (count == 3 || count == 4))
 		return CommandMouse(args[0], args[1], args[2], count == 4 ? args[3] : NULL);
 	if (strcmp(command, "key") == 0 && (count == 1 || count == 2))

@@ -159,6 +159,43 @@ TEST_F(ColumnInspectTest, ATitleClickSortsAndARowClickAndReturnInvoke)
 	EXPECT_TRUE(test::WaitFor([&] { return Printed("invoked bob\twith a tab"); }));
 }
 
+TEST_F(ColumnInspectTest, ControlAndShiftClicksAddKeysToggleAndExtend)
+{
+	// Control on the Name title adds it as a second key; again, it flips.
+	for (const char* keys : {"2 asc", "2 desc"}) {
+		EXPECT_EQ(0, Inspect({"click", "360", "98", "control"}).status);
+		ASSERT_TRUE(test::WaitFor([&] {
+			std::vector<std::string> columns = Lines(Inspect({"columns", fId, "Listing"}).out);
+			return columns.size() == 3 && columns[0] == "Date\t150\t60\t300\t1 asc" &&
+				   columns[2] == std::string("Name\t120\t50\t200\t") + keys;
+		})) << keys;
+	}
+	// Rows by date: Dave, Alice, bob, carol at y 28, 45, 62, 79 of the content (80 on screen).
+	struct Step
+	{
+		float y;
+		const char* modifiers;
+		const char* invoked;
+	};
+	const Step steps[] = {
+		{80 + 28 + 8, NULL, "invoked Dave"},
+		{80 + 62 + 8, "shift", "invoked Dave, Alice, bob\twith a tab"},
+		{80 + 45 + 8, "control", "invoked Dave, bob\twith a tab"},
+		{80 + 79 + 8, "control", "invoked Dave, bob\twith a tab, carol"},
+	};
+	for (const Step& step : steps) {
+		std::vector<std::string> args = {"click", "150", std::to_string(int(step.y))};
+		if (step.modifiers != NULL)
+			args.push_back(step.modifiers);
+		ASSERT_EQ(0, Inspect(args).status) << step.invoked;
+		ASSERT_EQ(0, Inspect({"key", "Return"}).status);
+		EXPECT_TRUE(test::WaitFor([&] { return Printed(step.invoked); })) << step.invoked;
+	}
+	test::RunResult unknown = Inspect({"click", "150", "100", "hyper"});
+	EXPECT_EQ(1, unknown.status);
+	EXPECT_EQ("be-inspect: unknown modifiers hyper\n", unknown.err);
+}
+
 TEST_F(ColumnInspectTest, TitleDragsResizeAndMoveColumns)
 {
 	// The Name title's right edge is at x 323 of the content, 423 on screen.

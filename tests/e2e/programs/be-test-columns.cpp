@@ -1,11 +1,12 @@
 // A small application for the end-to-end tests of the column list kit: one window with a
 // sorted list of a date, an icon and a name column; it prints each invocation's selected
-// name on standard output.
+// names, in display order, on standard output.
 #include <Application.h>
 #include <Bitmap.h>
 #include <ColumnListView.h>
 #include <ColumnTypes.h>
 #include <Message.h>
+#include <String.h>
 #include <View.h>
 #include <Window.h>
 
@@ -70,9 +71,14 @@ public:
 			BWindow::MessageReceived(message);
 			return;
 		}
-		BRow* row = fList->CurrentSelection();
-		BStringField* name = row != NULL ? static_cast<BStringField*>(row->GetField(2)) : NULL;
-		printf("invoked %s\n", name != NULL ? name->String() : "(none)");
+		BString names;
+		for (BRow* row = fList->CurrentSelection(); row != NULL;
+			 row = fList->CurrentSelection(row)) {
+			if (names.Length() > 0)
+				names << ", ";
+			names << static_cast<BStringField*>(row->GetField(2))->String();
+		}
+		printf("invoked %s\n", names.Length() > 0 ? names.String() : "(none)");
 		fflush(stdout);
 	}
 
