@@ -236,6 +236,8 @@ InspectorLooper::_Input(BMessage* request)
 	event.clicks = request->GetInt32("clicks", 1);
 	event.bytes = request->GetString("bytes", "");
 	event.key = request->GetInt32("key", 0);
+	event.wheelX = request->GetFloat("wheel_x", 0);
+	event.wheelY = request->GetFloat("wheel_y", 0);
 	if (request->GetBool("check", false))
 		return B_OK;
 	// The same road as the window system's input.

@@ -86,6 +86,7 @@ const char* kUsage =
 	"  shot --screen FILE.png       the screen as composed from every application's windows\n"
 	"  click X Y [MODIFIERS]        (screen coordinates), MODIFIERS as for key\n"
 	"  mouse down|up|move X Y [BUTTONS]\n"
+	"  wheel X Y DY [DX]            the wheel turned over X Y; positive DY scrolls down\n"
 	"  key KEY [MODIFIERS]          KEY: a character or Escape, Return, Tab, Up ...;\n"
 	"                               MODIFIERS: shift+control+command+option or a number\n"
 	"  close ID                     what the window's close box does\n"
@@ -252,7 +253,7 @@ Shot(const WindowEntry& window, DisplayImage& image)
 int
 Deliver(const WindowEntry& window, DisplayEvent::Kind kind, float screenX, float screenY,
 		int32 buttons, int32 modifiers, const std::string& bytes = "", int32 key = 0,
-		bool followUp = false)
+		bool followUp = false, float wheelX = 0, float wheelY = 0)
 {
 	BMessage request(kInspectInput);
 	request.AddInt32("handle", window.handle);
@@ -264,6 +265,8 @@ Deliver(const WindowEntry& window, DisplayEvent::Kind kind, float screenX, float
 	request.AddInt32("clicks", 1);
 	request.AddString("bytes", bytes.c_str());
 	request.AddInt32("key", key);
+	request.AddFloat("wheel_x", wheelX);
+	request.AddFloat("wheel_y", wheelY);
 	request.AddBool("check", true);
 	BMessage reply;
 	bool answered = Ask(*window.app, request, reply);
@@ -503,6 +506,30 @@ CommandMouse(const char* action, const char* xText, const char* yText, const cha
 }
 
 int
+CommandWheel(const char* xText, const char* yText, const char* dyText, const char* dxText)
+{
+	float x, y, dy, dx = 0;
+	if (!ParseNumber(xText, x) || !ParseNumber(yText, y) || !ParseNumber(dyText, dy) ||
+		(dxText != NULL && !ParseNumber(dxText, dx))) {
+		Usage();
+		return 2;
+	}
+	std::vector<App> apps = Apps();
+	int32 answered;
+	std::vector<WindowEntry> windows = Windows(apps, &answered);
+	if (answered == 0)
+		return Fail("no application with windows answers");
+	const WindowEntry* window = WindowAt(windows, x, y);
+	if (window == NULL)
+		return Fail(std::string("no window at ") + xText + "," + yText);
+	// The wheel turns what is under the pointer.
+	int status = Deliver(*window, DisplayEvent::kMouseMoved, x, y, 0, 0);
+	if (status == 0)
+		status = Deliver(*window, DisplayEvent::kMouseWheel, x, y, 0, 0, "", 0, false, dx, dy);
+	return status;
+}
+
+int
 CommandKey(const char* name, const char* modifiersText)
 {
 	std::string bytes;
@@ -619,6 +646,8 @@ main(int argc, char** argv)
 		return CommandMouse("click", args[0], args[1], NULL, count == 3 ? args[2] : NULL);
 	if (strcmp(command, "mouse") == 0 && (count == 3 || count == 4))
 		return CommandMouse(args[0], args[1], args[2], count == 4 ? args[3] : NULL);
+	if (strcmp(command, "wheel") == 0 && (count == 3 || count == 4))
+		return CommandWheel(args[0], args[1], args[2], count == 4 ? args[3] : NULL);
 	if (strcmp(command, "key") == 0 && (count == 1 || count == 2))
 		return CommandKey(args[0], count == 2 ? args[1] : NULL);
 	if (strcmp(command, "close") == 0 && count == 1)

@@ -4,6 +4,7 @@
 
 #include <Font.h>
 
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -194,6 +195,29 @@ TEST_F(ColumnInspectTest, ControlAndShiftClicksAddKeysToggleAndExtend)
 	test::RunResult unknown = Inspect({"click", "150", "100", "hyper"});
 	EXPECT_EQ(1, unknown.status);
 	EXPECT_EQ("be-inspect: unknown modifiers hyper\n", unknown.err);
+}
+
+TEST_F(ColumnInspectTest, TheWheelScrollsSidewaysOnceTheColumnsOutgrowTheList)
+{
+	auto iconTitleX = [&] {
+		for (const std::string& line : Lines(Inspect({"texts", fId}).out)) {
+			if (line.size() > 5 && line.compare(line.size() - 5, 5, "\tIcon") == 0)
+				return atoi(line.c_str() + line.find('\t') + 1);
+		}
+		return -1;
+	};
+	// The Date title's right edge is at x 161 of the content, 261 on screen: dragged to its
+	// maximum of 300, the columns (301 + 41 + 121 px) outgrow the rows' 364.
+	EXPECT_EQ(0, Inspect({"mouse", "down", "259", "98"}).status);
+	EXPECT_EQ(0, Inspect({"mouse", "move", "409", "98"}).status);
+	EXPECT_EQ(0, Inspect({"mouse", "up", "409", "98"}).status);
+	int wide = -1;
+	ASSERT_TRUE(test::WaitFor([&] { return (wide = iconTitleX()) == 169 + 150; })) << wide;
+	// One step sideways: 3 x the small step of 10 px.
+	EXPECT_EQ(0, Inspect({"wheel", "300", "150", "0", "1"}).status);
+	int scrolled = -1;
+	EXPECT_TRUE(test::WaitFor([&] { return (scrolled = iconTitleX()) == wide - 30; })) << scrolled;
+	EXPECT_EQ(2, Inspect({"wheel", "300", "150", "x"}).status);
 }
 
 TEST_F(ColumnInspectTest, TitleDragsResizeAndMoveColumns)
