@@ -447,6 +447,22 @@ CommandShot(const char* id, const char* path)
 	return 0;
 }
 
+// Hands the window under the screen point (X, Y) to deliver, which gives the status.
+template <typename Delivery>
+int
+DeliverAt(float x, float y, const char* xText, const char* yText, Delivery deliver)
+{
+	std::vector<App> apps = Apps();
+	int32 answered;
+	std::vector<WindowEntry> windows = Windows(apps, &answered);
+	if (answered == 0)
+		return Fail("no application with windows answers");
+	const WindowEntry* window = WindowAt(windows, x, y);
+	if (window == NULL)
+		return Fail(std::string("no window at ") + xText + "," + yText);
+	return deliver(*window);
+}
+
 int
 CommandMouse(const char* action, const char* xText, const char* yText, const char* buttonsText,
 			 const char* modifiersText = NULL)
@@ -483,26 +499,17 @@ CommandMouse(const char* action, const char* xText, const char* yText, const cha
 			return 2;
 		}
 	}
-	std::vector<App> apps = Apps();
-	int32 answered;
-	std::vector<WindowEntry> windows = Windows(apps, &answered);
-	if (answered == 0)
-		return Fail("no application with windows answers");
-	const WindowEntry* window = WindowAt(windows, x, y);
-	if (window == NULL)
-		return Fail(std::string("no window at ") + xText + "," + yText);
-	int status;
-	if (!click)
-		status = Deliver(*window, kind, x, y, buttons, 0);
-	else {
+	return DeliverAt(x, y, xText, yText, [&](const WindowEntry& window) {
+		if (!click)
+			return Deliver(window, kind, x, y, buttons, 0);
 		// A hand on a mouse moves the pointer there before it presses.
-		status = Deliver(*window, DisplayEvent::kMouseMoved, x, y, 0, modifiers);
+		int status = Deliver(window, DisplayEvent::kMouseMoved, x, y, 0, modifiers);
 		if (status == 0)
-			status = Deliver(*window, DisplayEvent::kMouseDown, x, y, buttons, modifiers);
+			status = Deliver(window, DisplayEvent::kMouseDown, x, y, buttons, modifiers);
 		if (status == 0)
-			Deliver(*window, DisplayEvent::kMouseUp, x, y, 0, modifiers, "", 0, true);
-	}
-	return status;
+			Deliver(window, DisplayEvent::kMouseUp, x, y, 0, modifiers, "", 0, true);
+		return status;
+	});
 }
 
 int
@@ -514,19 +521,13 @@ CommandWheel(const char* xText, const char* yText, const char* dyText, const cha
 		Usage();
 		return 2;
 	}
-	std::vector<App> apps = Apps();
-	int32 answered;
-	std::vector<WindowEntry> windows = Windows(apps, &answered);
-	if (answered == 0)
-		return Fail("no application with windows answers");
-	const WindowEntry* window = WindowAt(windows, x, y);
-	if (window == NULL)
-		return Fail(std::string("no window at ") + xText + "," + yText);
-	// The wheel turns what is under the pointer.
-	int status = Deliver(*window, DisplayEvent::kMouseMoved, x, y, 0, 0);
-	if (status == 0)
-		status = Deliver(*window, DisplayEvent::kMouseWheel, x, y, 0, 0, "", 0, false, dx, dy);
-	return status;
+	return DeliverAt(x, y, xText, yText, [&](const WindowEntry& window) {
+		// The wheel turns what is under the pointer.
+		int status = Deliver(window, DisplayEvent::kMouseMoved, x, y, 0, 0);
+		if (status == 0)
+			status = Deliver(window, DisplayEvent::kMouseWheel, x, y, 0, 0, "", 0, false, dx, dy);
+		return status;
+	});
 }
 
 int
