@@ -577,6 +577,10 @@ ParloraServer::_Reply(BMessage* request, status_t result, const BString& error, 
 	// stream events and count the answers.
 	if (result == B_OK && !request->IsSourceWaiting() && request->what != kPostEvents)
 		return;
+	// A sender that gave no address to answer to cannot be told; a refused event of its own
+	// was said on standard error already.
+	if (request->ReturnAddress().Team() < 0)
+		return;
 	BMessage answer(kReply);
 	if (reply == NULL)
 		reply = &answer;

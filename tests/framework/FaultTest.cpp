@@ -330,7 +330,9 @@ TEST_F(FaultTest, EventsOfAPosterThatDoesNotWaitAreRefusedBeyondTheBound)
 		BMessage event('IMme');
 		event.AddInt32("seq", seq);
 		event.AddData("filler", B_RAW_TYPE, filler.data(), (ssize_t)filler.size());
-		ASSERT_EQ(server.SendMessage(&event, BMessenger(poster)), B_OK);
+		// The last ones from a sender that gives no address to answer to.
+		BMessenger replyTo = seq < kCount - 5 ? BMessenger(poster) : BMessenger();
+		ASSERT_EQ(server.SendMessage(&event, replyTo), B_OK);
 	}
 	// Answered once the server has handled everything sent before.
 	BMessage load(IM::kLoadSettings);
