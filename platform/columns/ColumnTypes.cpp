@@ -236,7 +236,7 @@ BDateColumn::GetFieldText(BField* field, const BFont& font, BString* text) const
 	struct tm local;
 	if (localtime_r(&time, &local) == NULL)
 		return false;
-	float room = TextRoom(this);
+	float room = Width() - kColumnDateRoom;
 	char buffer[128];
 	for (int32 i = 0; i < kDateFormatCount; i++) {
 		if (strftime(buffer, sizeof(buffer), kDateFormats[i], &local) == 0)

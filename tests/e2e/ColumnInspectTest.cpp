@@ -20,7 +20,7 @@ using test::WindowId;
 
 namespace {
 
-// A day after the epoch in the longest format that fits the Date column (150 px less 14).
+// A day after the epoch in the longest format that fits the Date column (150 px less 10).
 std::string
 DateText(int32 day)
 {
@@ -33,7 +33,7 @@ DateText(int32 day)
 	char text[128];
 	for (const char* format : formats) {
 		strftime(text, sizeof(text), format, &utc);
-		if (be_plain_font->StringWidth(text) <= 136)
+		if (be_plain_font->StringWidth(text) <= 140)
 			break;
 	}
 	return text;

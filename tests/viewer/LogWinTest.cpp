@@ -232,7 +232,7 @@ TEST_F(LogWinTest, ProtocolIconsByTheAddOnsExactName)
 }
 
 // The Date column shows the longest format that fits: at its own width the third one, and
-// narrowed, each shorter one in turn down to "%m/%d/%y".
+// narrowed, each shorter one in turn down to "%m/%d/%y", which its minimum width shows whole.
 TEST_F(LogWinTest, TheDateColumnNarrowsItsFormat)
 {
 	const time_t kWhen = 1767225600 + 13 * 3600 + 5 * 60; // 2026-01-01 (UTC), past noon
@@ -251,6 +251,9 @@ TEST_F(LogWinTest, TheDateColumnNarrowsItsFormat)
 		ASSERT_TRUE(date->GetFieldText(field, *be_plain_font, &text));
 		EXPECT_EQ(expected, text.String()) << format;
 	}
+	date->SetWidth(date->MinWidth());
+	ASSERT_TRUE(date->GetFieldText(field, *be_plain_font, &text));
+	EXPECT_EQ(test::LocalTime(kWhen, "%m/%d/%y"), text.String()) << "at width " << date->Width();
 	fWindow->Unlock();
 }
 

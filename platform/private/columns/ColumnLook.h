@@ -13,6 +13,9 @@ const float kColumnTitleHeight = 17;
 const float kColumnTextInset = 8;
 // A cell's text fits when it is at most the column's width less this.
 const float kColumnTextRoom = 14;
+// A date fits when it is at most the column's width less this: a date column is sized by
+// samples of its formats plus 10, and a date that fits still clears the cell's left edge.
+const float kColumnDateRoom = 10;
 // What a sort key's mark takes of its title's width.
 const float kColumnSortMarkRoom = 12;
 // A title dragged within this of its right edge resizes the column...

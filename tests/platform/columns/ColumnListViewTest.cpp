@@ -247,7 +247,7 @@ TEST_F(ColumnListViewTest, SelectionCallsFollowTheMode)
 	EXPECT_EQ(rows[1], fList->CurrentSelection());
 }
 
-// The date column's cells take the longest format that fits the width less 14 px, and the
+// The date column's cells take the longest format that fits the width less 10 px, and the
 // shortest, cut, when none fits; the string column cuts with an ellipsis; a bitmap shows its
 // size and an empty cell nothing.
 TEST_F(ColumnListViewTest, CellTextsFollowTheColumnWidths)
@@ -269,12 +269,12 @@ TEST_F(ColumnListViewTest, CellTextsFollowTheColumnWidths)
 	ASSERT_EQ(0, strncmp(name.String(), "A name", 6));
 	ASSERT_NE(nullptr, strstr(name.String(), "…"));
 	for (const char* format : formats) {
-		fDate->SetWidth(ceilf(be_plain_font->StringWidth(format)) + 14);
+		fDate->SetWidth(ceilf(be_plain_font->StringWidth(format)) + 10);
 		EXPECT_EQ(std::string(name.String()) + "\t" + format + "\t[16x12]\t",
 				  Lines(*fList, "rows")[0])
 			<< "at width " << fDate->Width();
 	}
-	fDate->SetWidth(ceilf(be_plain_font->StringWidth("12/20/26")) + 13);
+	fDate->SetWidth(ceilf(be_plain_font->StringWidth("12/20/26")) + 9);
 	std::string cut = Lines(*fList, "rows")[0];
 	EXPECT_EQ(0u, cut.find(std::string(name.String()) + "\t12/20/…\t")) << cut;
 	// The rows' range: FIRST and COUNT.
