@@ -343,9 +343,15 @@ TEST_F(SdlDisplayTest, PopperEntryLeavesTheKeyboardWhereItWas)
 		return test::ReadFile(output).find("key 97 modifiers 0\n") != std::string::npos;
 	})) << test::ReadFile(output);
 
-	// A click on the entry removes it, and the window with it; the keyboard stays.
-	XWindowAttributes attributes;
-	ASSERT_TRUE(XGetWindowAttributes(fX, popper, &attributes));
+	// A click on an entry removes it, and the window with it; the keyboard stays. By now the
+	// first entry may be at the end of its five seconds: it goes by itself, and a fresh one
+	// takes the click at once.
+	ASSERT_TRUE(test::WaitFor([&] { return Shown("InfoWindow") == 0; }))
+		<< "the entry stayed past its five seconds";
+	posted = test::Run({"parlora-post", "error", "--error", "click me"});
+	ASSERT_EQ(0, posted.status) << posted.err;
+	ASSERT_TRUE(test::WaitFor([&] { return (popper = Shown("InfoWindow")) != 0; }))
+		<< test::ReadFile(popperOutput);
 	int x, y;
 	::Window child;
 	XTranslateCoordinates(fX, popper, root, 8, 28, &x, &y, &child);
