@@ -116,8 +116,9 @@ LogWin::_AddColumns()
 	fListView->AddColumn(fTypeColumn, 4);
 }
 
-// One icon per protocol add-on, keyed by the add-on's file name; an add-on without a small
-// icon is kept with none.
+// One icon per protocol add-on, keyed by the add-on's file name in the folder; an add-on
+// without a small icon is kept with none. The name is the entry's own, not that of the file
+// a link leads to: the icon's read follows the link.
 void
 LogWin::_ReadProtocolIcons()
 {
@@ -127,14 +128,11 @@ LogWin::_ReadProtocolIcons()
 		return;
 	}
 	BDirectory folder(path.Path());
-	BEntry entry;
-	while (folder.GetNextEntry(&entry, true) == B_OK) {
-		char name[B_FILE_NAME_LENGTH];
-		if (entry.GetName(name) != B_OK)
-			continue;
+	entry_ref ref;
+	while (folder.GetNextRef(&ref) == B_OK) {
 		BString file(path.Path());
-		file << "/" << name;
-		fIcons[BString(name)] = ReadNodeIcon(file.String(), kSmallIcon, true);
+		file << "/" << ref.name;
+		fIcons[BString(ref.name)] = ReadNodeIcon(file.String(), kSmallIcon, true);
 	}
 }
 

@@ -11,6 +11,7 @@
 #include <OS.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -206,11 +207,14 @@ TEST_F(LogWinTest, AnUnreadableNameAndNicknameHaveFallbacks)
 }
 
 // Icons come from the protocol add-ons by their exact file name, one bitmap per add-on
-// shared by its rows; an add-on without an icon, or no add-on, leaves the cell empty.
+// shared by its rows; an add-on without an icon, or no add-on, leaves the cell empty. A link
+// in the folder is an add-on by its own name, with the icon of the file it leads to.
 TEST_F(LogWinTest, ProtocolIconsByTheAddOnsExactName)
 {
 	ASSERT_EQ(B_OK, IM::InstallProtocolAddOns());
-	test::WriteFile(test::BootFolder() + "/home/config/add-ons/parlora/protocols/plain", "");
+	std::string protocols = test::BootFolder() + "/home/config/add-ons/parlora/protocols";
+	test::WriteFile(protocols + "/plain", "");
+	ASSERT_EQ(0, symlink("aim", (protocols + "/linked").c_str()));
 	BMessage noProtocol = Record(kIMMessageReceived, "none", 600);
 	noProtocol.RemoveName(kIMProtocolField);
 	Open({Record(kIMMessageReceived, "a", 100, "jabber"),
@@ -218,17 +222,20 @@ TEST_F(LogWinTest, ProtocolIconsByTheAddOnsExactName)
 		  Record(kIMMessageReceived, "c", 300, "jabber"),
 		  Record(kIMMessageReceived, "d", 400, "Jabber"),
 		  Record(kIMMessageReceived, "e", 500, "plain"), noProtocol,
-		  Record(kIMMessageReceived, "g", 700, "nosuch")});
-	std::vector<Cells> rows = Rows(7);
-	ASSERT_EQ(7u, rows.size());
+		  Record(kIMMessageReceived, "g", 700, "nosuch"),
+		  Record(kIMMessageReceived, "h", 800, "linked")});
+	std::vector<Cells> rows = Rows(8);
+	ASSERT_EQ(8u, rows.size());
 	ASSERT_NE(nullptr, rows[0].icon);
 	EXPECT_EQ(BRect(0, 0, 15, 15), rows[0].icon->Bounds());
 	EXPECT_EQ(B_CMAP8, rows[0].icon->ColorSpace());
 	ASSERT_NE(nullptr, rows[1].icon);
 	EXPECT_NE(rows[0].icon, rows[1].icon);
 	EXPECT_EQ(rows[0].icon, rows[2].icon);
-	for (size_t i = 3; i < rows.size(); i++)
+	for (size_t i = 3; i < 7; i++)
 		EXPECT_EQ(nullptr, rows[i].icon) << rows[i].texts[1];
+	ASSERT_NE(nullptr, rows[7].icon);
+	EXPECT_EQ(BRect(0, 0, 15, 15), rows[7].icon->Bounds());
 }
 
 // The Date column shows the longest format that fits: at its own width the third one, and
