@@ -66,6 +66,16 @@ CheckFlatEvent(const char* data, size_t size, BString* error)
 	return B_OK;
 }
 
+// Who posted the message, as the server's lines name a client.
+static BString
+PosterText(const BMessage& message)
+{
+	team_id team = message.ReturnAddress().Team();
+	if (team < 0)
+		return BString("a poster that gave no address");
+	return BString().SetToFormat("team %d", (int)team);
+}
+
 // Pids are reused after a reboot: listeners kept from another boot are not restored.
 static BString
 BootId()
@@ -327,8 +337,8 @@ ParloraServer::_PostEvents(BMessage* request)
 		else
 			status = CheckFlatEvent((const char*)data, (size_t)size, &error);
 		if (status != B_OK) {
-			fprintf(stderr, "parlora-server: team %d: event %d refused: %s\n",
-					(int)request->ReturnAddress().Team(), (int)i + 1, error.String());
+			fprintf(stderr, "parlora-server: %s: event %d refused: %s\n",
+					PosterText(*request).String(), (int)i + 1, error.String());
 			error << "; nothing was posted";
 			BMessage reply(kReply);
 			reply.AddInt32(kIndexField, i);
@@ -349,8 +359,8 @@ ParloraServer::_PostEvent(BMessage* event)
 	if (status != B_OK) {
 		BString error;
 		error << "the event is not a valid message (" << strerror(status) << ")";
-		fprintf(stderr, "parlora-server: team %d: event refused: %s\n",
-				(int)event->ReturnAddress().Team(), error.String());
+		fprintf(stderr, "parlora-server: %s: event refused: %s\n", PosterText(*event).String(),
+				error.String());
 		_Reply(event, B_BAD_DATA, error);
 		return;
 	}
@@ -360,8 +370,8 @@ ParloraServer::_PostEvent(BMessage* event)
 		BString error;
 		error.SetToFormat("team %d is behind by the most the server holds for it: %s",
 						  (int)full->Target().Team(), strerror(B_WOULD_BLOCK));
-		fprintf(stderr, "parlora-server: team %d: event refused: %s\n",
-				(int)event->ReturnAddress().Team(), error.String());
+		fprintf(stderr, "parlora-server: %s: event refused: %s\n", PosterText(*event).String(),
+				error.String());
 		_Reply(event, B_WOULD_BLOCK, error);
 		return;
 	}

@@ -354,6 +354,7 @@ TEST_F(FaultTest, EventsOfAPosterThatDoesNotWaitAreRefusedBeyondTheBound)
 	EXPECT_LT(StatusKilobytes(fServer, "VmHWM:"), 120 * 1024)
 		<< "the server's memory grew with the backlog";
 	EXPECT_EQ(ServerErrors().size(), refused) << "more said than the refusals";
+	EXPECT_TRUE(ServerSaid("parlora-server: a poster that gave no address: event refused"));
 	poster->Lock();
 	poster->Quit();
 }
