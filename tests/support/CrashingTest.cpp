@@ -23,6 +23,10 @@ TEST(Crashing, LeavesAProgramRunningAndEnds)
 	test::RunResult started =
 		test::Run({"/bin/sh", "-c", "setsid sleep 600 </dev/null >/dev/null 2>&1 & echo $!"});
 	ASSERT_EQ(started.status, 0);
+	// The guard finds the program by its environment, which a process shows only once its
+	// exec is done: wait until it is the program itself.
+	std::string comm = "/proc/" + std::to_string(atoi(started.out.c_str())) + "/comm";
+	ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(comm) == "sleep\n"; }));
 	std::string root = test::BootFolder().substr(0, test::BootFolder().rfind('/'));
 	test::WriteFile(report, started.out + root + "\n");
 	if (strcmp(end, "kill") == 0)
