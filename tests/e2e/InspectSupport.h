@@ -1,4 +1,5 @@
-// What the end-to-end tests of be-inspect share: running it, and finding a window's ID.
+// What the end-to-end tests of be-inspect share: running it, finding a window's ID, and
+// reading what the inspected test program printed.
 #ifndef TEST_INSPECT_SUPPORT_H
 #define TEST_INSPECT_SUPPORT_H
 
@@ -29,6 +30,17 @@ WindowId(const char* title)
 			return line.substr(0, tab);
 	}
 	return "";
+}
+
+// Whether the output file of a test program holds this whole line.
+inline bool
+HasLine(const std::string& path, const std::string& line)
+{
+	for (const std::string& printed : Lines(ReadFile(path))) {
+		if (printed == line)
+			return true;
+	}
+	return false;
 }
 
 } // namespace test

@@ -52,14 +52,7 @@ protected:
 			test::Stop(fPid);
 	}
 
-	bool Printed(const std::string& line)
-	{
-		for (const std::string& printed : Lines(test::ReadFile(fOutput))) {
-			if (printed == line)
-				return true;
-		}
-		return false;
-	}
+	bool Printed(const std::string& line) { return test::HasLine(fOutput, line); }
 
 	int fPid = -1;
 	std::string fOutput;
