@@ -30,7 +30,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		}
 		BMessage message;
 		BString why;
-		if (MessageFromJson(value, &message, &why) != B_OK)
+		if (JsonMessageReader().Read(value, &message, &why) != B_OK)
 			continue;
 		std::vector<char> flat(message.FlattenedSize());
 		BMessage again;

@@ -5,12 +5,31 @@
 #ifndef JSON_MESSAGE_H
 #define JSON_MESSAGE_H
 
+#include <Entry.h>
 #include <Message.h>
 #include <String.h>
 
+#include <set>
+#include <string>
+
 #include "Json.h"
 
-// Builds the message that `value` describes; `error` says what is wrong with it.
-status_t MessageFromJson(const JsonValue& value, BMessage* message, BString* error);
+// Builds messages from their descriptions. A ref must name an existing file; one found
+// is not looked up again for the reader's later messages, so a stream of events about a few
+// contacts costs a lookup per contact, not per event.
+class JsonMessageReader
+{
+public:
+	// Builds the message that `value` describes; `error` says what is wrong with it.
+	status_t Read(const JsonValue& value, BMessage* message, BString* error);
+
+private:
+	status_t _AddField(BMessage* message, const JsonValue& field, BString* error);
+	status_t _AddValue(BMessage* message, const char* name, type_code type, const JsonValue& value,
+					   BString* error);
+	status_t _RefFromJson(const JsonValue& value, entry_ref* ref, BString* error);
+
+	std::set<std::string> fExistingFiles;
+};
 
 #endif // JSON_MESSAGE_H

@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "support/Utf8.h"
@@ -104,7 +105,9 @@ private:
 			fPosition++;
 			return true;
 		}
-		// Seen names, so that a duplicate is found in one step however many members come.
+		// A duplicate is looked for among the members so far while they are few; past that a
+		// set of their names finds it in one step however many members come.
+		const size_t kScannedMembers = 16;
 		std::unordered_set<std::string> names;
 		while (true) {
 			_SkipSpace();
@@ -114,7 +117,19 @@ private:
 			std::string name;
 			if (!_ParseString(&name))
 				return false;
-			if (!names.insert(name).second) {
+			bool duplicate;
+			if (value->members.size() < kScannedMembers) {
+				duplicate =
+					std::any_of(value->members.begin(), value->members.end(),
+								[&](const JsonMember& member) { return member.name == name; });
+			} else {
+				if (names.empty()) {
+					for (const JsonMember& member : value->members)
+						names.insert(member.name);
+				}
+				duplicate = !names.insert(name).second;
+			}
+			if (duplicate) {
 				fPosition = namePosition;
 				return _Fail("duplicate member name");
 			}

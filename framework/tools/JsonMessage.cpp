@@ -153,10 +153,12 @@ AddRawData(BMessage* message, const char* name, type_code type, const JsonValue&
 	return message->AddData(name, type, bytes.data(), bytes.size(), false);
 }
 
+} // namespace
+
 // A ref as be-msg writes it, {"device": D, "directory": N, "name": "leaf"}, which the host
 // finds again only with the folder's "directory_path" added; or the path of an entry.
 status_t
-RefFromJson(const JsonValue& value, entry_ref* ref, BString* error)
+JsonMessageReader::_RefFromJson(const JsonValue& value, entry_ref* ref, BString* error)
 {
 	if (value.type == JsonValue::kString) {
 		if (RefForPath(value.text.c_str(), ref, error) == B_OK)
@@ -190,19 +192,24 @@ RefFromJson(const JsonValue& value, entry_ref* ref, BString* error)
 	if (folder != NULL)
 		ref->set_directory_path(folder->text.c_str());
 	// An event about a file that is not there would be logged nowhere a reader looks.
+	std::string key = std::string(ref->directory_path != NULL ? ref->directory_path : "") + "/" +
+					  (ref->name != NULL ? ref->name : "");
+	if (fExistingFiles.count(key) != 0)
+		return B_OK;
 	if (!BEntry(ref).Exists()) {
 		error->SetToFormat("names no existing file%s",
 						   folder == NULL ? " (no \"directory_path\" tells its folder)" : "");
 		return B_ENTRY_NOT_FOUND;
 	}
+	fExistingFiles.insert(key);
 	return B_OK;
 }
 
 // Adds one value to the field `name`; `error` says why a value does not fit, and the caller
 // names the field.
 status_t
-AddValue(BMessage* message, const char* name, type_code type, const JsonValue& value,
-		 BString* error)
+JsonMessageReader::_AddValue(BMessage* message, const char* name, type_code type,
+							 const JsonValue& value, BString* error)
 {
 	switch (type) {
 	case B_INT8_TYPE:
@@ -239,12 +246,12 @@ AddValue(BMessage* message, const char* name, type_code type, const JsonValue& v
 		return message->AddData(name, type, value.text.c_str(), value.text.size() + 1, false);
 	case B_REF_TYPE: {
 		entry_ref ref;
-		status_t status = RefFromJson(value, &ref, error);
+		status_t status = _RefFromJson(value, &ref, error);
 		return status == B_OK ? message->AddRef(name, &ref) : status;
 	}
 	case B_MESSAGE_TYPE: {
 		BMessage nested;
-		if (MessageFromJson(value, &nested, error) != B_OK)
+		if (Read(value, &nested, error) != B_OK)
 			return B_BAD_VALUE;
 		return message->AddMessage(name, &nested);
 	}
@@ -254,7 +261,7 @@ AddValue(BMessage* message, const char* name, type_code type, const JsonValue& v
 }
 
 status_t
-AddField(BMessage* message, const JsonValue& field, BString* error)
+JsonMessageReader::_AddField(BMessage* message, const JsonValue& field, BString* error)
 {
 	if (field.type != JsonValue::kObject) {
 		error->SetToFormat("a field must be an object, not %s", JsonTypeName(field.type));
@@ -276,27 +283,27 @@ AddField(BMessage* message, const JsonValue& field, BString* error)
 		return B_BAD_VALUE;
 	}
 	const char* fieldName = name->text.c_str();
-	// The name as the messages below show it.
-	std::string shown = PrintableText(name->text);
+	// The name as the messages below show it, made only for a message.
+	auto shown = [&] { return PrintableText(name->text); };
 	if (type == NULL || !CodeFromJson(*type, &code)) {
 		error->SetToFormat("field \"%s\" needs a \"type\": four characters or a number",
-						   shown.c_str());
+						   shown().c_str());
 		return B_BAD_VALUE;
 	}
 	if (values == NULL || values->type != JsonValue::kArray || values->items.empty()) {
 		error->SetToFormat("field \"%s\" needs \"values\": an array of at least one value",
-						   shown.c_str());
+						   shown().c_str());
 		return B_BAD_VALUE;
 	}
 	if (message->HasData(fieldName, B_ANY_TYPE)) {
-		error->SetToFormat("field \"%s\" is given twice", shown.c_str());
+		error->SetToFormat("field \"%s\" is given twice", shown().c_str());
 		return B_BAD_VALUE;
 	}
 	for (const JsonValue& value : values->items) {
 		BString why;
-		status_t status = AddValue(message, fieldName, code, value, &why);
+		status_t status = _AddValue(message, fieldName, code, value, &why);
 		if (status != B_OK) {
-			error->SetToFormat("field \"%s\": %s", shown.c_str(),
+			error->SetToFormat("field \"%s\": %s", shown().c_str(),
 							   why.IsEmpty() ? strerror(status) : why.String());
 			return status;
 		}
@@ -304,10 +311,8 @@ AddField(BMessage* message, const JsonValue& field, BString* error)
 	return B_OK;
 }
 
-} // namespace
-
 status_t
-MessageFromJson(const JsonValue& value, BMessage* message, BString* error)
+JsonMessageReader::Read(const JsonValue& value, BMessage* message, BString* error)
 {
 	*message = BMessage();
 	if (value.type != JsonValue::kObject) {
@@ -334,7 +339,7 @@ MessageFromJson(const JsonValue& value, BMessage* message, BString* error)
 		return B_BAD_VALUE;
 	}
 	for (const JsonValue& field : fields->items) {
-		status_t status = AddField(message, field, error);
+		status_t status = _AddField(message, field, error);
 		if (status != B_OK)
 			return status;
 	}

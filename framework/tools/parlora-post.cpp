@@ -37,6 +37,7 @@ static const char* kUsage =
 static status_t
 ReadStream(std::istream& input, const char* name, std::vector<BMessage>* events, BString* error)
 {
+	JsonMessageReader reader;
 	std::string line;
 	for (int number = 1; std::getline(input, line); number++) {
 		if (line.find_first_not_of(" \t\r") == std::string::npos)
@@ -49,7 +50,7 @@ ReadStream(std::istream& input, const char* name, std::vector<BMessage>* events,
 			error->SetToFormat("%s: line %d, %s", name, number, reason.c_str());
 			return B_BAD_DATA;
 		}
-		if (MessageFromJson(value, &event, &why) != B_OK) {
+		if (reader.Read(value, &event, &why) != B_OK) {
 			error->SetToFormat("%s: line %d: %s", name, number, why.String());
 			return B_BAD_DATA;
 		}

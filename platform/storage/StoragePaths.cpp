@@ -5,10 +5,13 @@
 #include <StorageDefs.h>
 
 #include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
 #include <vector>
 
 #include "storage/BootVolume.h"
@@ -107,6 +110,37 @@ HostPathOfEntry(const BEntry* entry, std::string& hostPath)
 	return HostPathOfRef(&ref, hostPath);
 }
 
+// The folder's node and its canonical path. The kernel names an open folder by that path,
+// which costs one lookup where realpath looks up every component again; realpath stays for
+// a system without /proc.
+static status_t
+ResolveFolder(const std::string& folder, struct stat* info, std::string& real)
+{
+	int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0)
+		return be_status_from_errno(errno);
+	status_t status = fstat(fd, info) == 0 ? B_OK : be_status_from_errno(errno);
+	char link[32];
+	snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+	char target[PATH_MAX];
+	ssize_t length = status == B_OK ? readlink(link, target, sizeof(target)) : -1;
+	close(fd);
+	if (status != B_OK)
+		return status;
+	// A folder removed meanwhile reads as "PATH (deleted)": realpath then says what holds.
+	if (length > 0 && length < (ssize_t)sizeof(target) && target[0] == '/' &&
+		std::string_view(target, length).find(" (deleted)") == std::string_view::npos) {
+		real.assign(target, length);
+		return B_OK;
+	}
+	char* resolved = realpath(folder.c_str(), NULL);
+	if (resolved == NULL)
+		return be_status_from_errno(errno);
+	real = resolved;
+	free(resolved);
+	return B_OK;
+}
+
 status_t
 RefOfHostPath(const std::string& hostPath, entry_ref* ref)
 {
@@ -115,19 +149,15 @@ RefOfHostPath(const std::string& hostPath, entry_ref* ref)
 	if (leaf.size() >= B_FILE_NAME_LENGTH)
 		return B_NAME_TOO_LONG;
 	struct stat info;
-	if (stat(folder.c_str(), &info) != 0)
-		return be_status_from_errno(errno);
-	if (!S_ISDIR(info.st_mode))
-		return B_NOT_A_DIRECTORY;
-	char* real = realpath(folder.c_str(), NULL);
-	if (real == NULL)
-		return be_status_from_errno(errno);
+	std::string real;
+	status_t status = ResolveFolder(folder, &info, real);
+	if (status != B_OK)
+		return status;
 	ref->device = (int32)info.st_dev;
 	ref->directory = (int64)info.st_ino;
-	status_t status = ref->set_name(leaf.c_str());
+	status = ref->set_name(leaf.c_str());
 	if (status == B_OK)
-		status = ref->set_directory_path(real);
-	free(real);
+		status = ref->set_directory_path(real.c_str());
 	return status;
 }
 

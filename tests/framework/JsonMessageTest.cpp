@@ -99,7 +99,7 @@ Convert(const std::string& text, BMessage* message, BString* error)
 		error->SetTo(reason.c_str());
 		return B_BAD_DATA;
 	}
-	return MessageFromJson(value, message, error);
+	return JsonMessageReader().Read(value, message, error);
 }
 
 TEST(JsonMessageTest, BuildsEveryKindOfField)

@@ -8,6 +8,7 @@
 #include <Path.h>
 #include <TypeConstants.h>
 
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,6 +129,28 @@ TEST(Entry, TraverseFollowsLinksUpToTheLimit)
 	ASSERT_EQ(symlink("loop-b", (folder + "/loop-a").c_str()), 0);
 	ASSERT_EQ(symlink("loop-a", (folder + "/loop-b").c_str()), 0);
 	EXPECT_EQ(BEntry((folder + "/loop-a").c_str(), true).InitCheck(), B_LINK_LIMIT);
+}
+
+// A ref names its folder by the folder's real path, however the folder was reached, so two
+// refs to one file are equal.
+TEST(Entry, RefNamesItsFolderByItsRealPath)
+{
+	std::string folder = test::MakeTempFolder("folder-links");
+	ASSERT_EQ(mkdir((folder + "/real").c_str(), 0755), 0);
+	test::WriteFile(folder + "/real/file", "x");
+	ASSERT_EQ(symlink("real", (folder + "/linked").c_str()), 0);
+
+	entry_ref direct, linked;
+	ASSERT_EQ(BEntry((folder + "/real/file").c_str()).GetRef(&direct), B_OK);
+	ASSERT_EQ(BEntry((folder + "/linked/./file").c_str()).GetRef(&linked), B_OK);
+	EXPECT_TRUE(direct == linked);
+	char* real = realpath((folder + "/real").c_str(), NULL);
+	ASSERT_NE(real, nullptr);
+	EXPECT_STREQ(linked.directory_path, real);
+	free(real);
+
+	EXPECT_EQ(BEntry((folder + "/real/file/below").c_str()).InitCheck(), B_NOT_A_DIRECTORY);
+	EXPECT_EQ(BEntry((folder + "/gone/file").c_str()).InitCheck(), B_ENTRY_NOT_FOUND);
 }
 
 TEST(Entry, RenameAndRemove)
