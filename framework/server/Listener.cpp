@@ -1,12 +1,16 @@
 #include "Listener.h"
 
 #include <Message.h>
+#include <String.h>
 
 #include <stdio.h>
 #include <string.h>
 
 #include <chrono>
 #include <system_error>
+
+#include "Codes.h"
+#include "IMEvents.h"
 
 // A send waits this long for room in the client's queue before trying again. A client that
 // takes nothing for a while (stopped, busy) is only slow: it is waited for, never dropped.
@@ -32,7 +36,7 @@ Listener::Create(const BMessenger& target, RoomHandler onRoom, status_t* status)
 
 Listener::Listener(const BMessenger& target, RoomHandler onRoom)
 	: fTarget(target), fOnRoom(std::move(onRoom)), fBacklogCount(0), fBacklogBytes(0),
-	  fStopping(false), fGone(false)
+	  fStopping(false), fAbandoned(B_OK), fGone(false)
 {
 }
 
@@ -44,7 +48,8 @@ Listener::~Listener()
 		fQueue.clear();
 	}
 	fWake.notify_one();
-	fThread.join();
+	if (fThread.joinable())
+		fThread.join();
 }
 
 bool
@@ -95,6 +100,18 @@ Listener::Drain(bigtime_t deadline)
 }
 
 void
+Listener::Abandon(status_t why)
+{
+	fAbandoned = why;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fStopping = true;
+	}
+	fWake.notify_one();
+	fThread.join();
+}
+
+void
 Listener::_DeliverAll()
 {
 	std::deque<FlatEvent> batch;
@@ -103,7 +120,7 @@ Listener::_DeliverAll()
 			std::unique_lock<std::mutex> guard(fLock);
 			fWake.wait(guard, [this] { return fStopping || fGone || !fQueue.empty(); });
 			if (fStopping || fGone)
-				return;
+				break;
 			batch.swap(fQueue);
 		}
 		// Delivered events are counted off in groups: a lock per event would cost the
@@ -112,10 +129,13 @@ Listener::_DeliverAll()
 		size_t deliveredBytes = 0;
 		for (size_t i = 0; i < batch.size(); i++) {
 			status_t status = _Deliver(batch[i]);
-			if (status == B_INTERRUPTED)
+			if (status == B_INTERRUPTED) {
+				if (fAbandoned != B_OK)
+					_SayNotDelivered(batch, i, fAbandoned);
 				return;
+			}
 			if (status != B_OK) {
-				_SetGone(status, batch.size() - i);
+				_SetGone(status, batch, i);
 				return;
 			}
 			deliveredCount++;
@@ -131,6 +151,8 @@ Listener::_DeliverAll()
 		}
 		batch.clear();
 	}
+	if (fAbandoned != B_OK)
+		_SayNotDelivered(batch, 0, fAbandoned);
 }
 
 // B_OK once the client has the event, B_INTERRUPTED when the listener is stopped, else why
@@ -167,20 +189,50 @@ Listener::_Delivered(size_t count, size_t bytes)
 }
 
 void
-Listener::_SetGone(status_t why, size_t undelivered)
+Listener::_SetGone(status_t why, const std::deque<FlatEvent>& batch, size_t first)
 {
-	size_t lost;
 	{
+		// Under the lock, so that nothing is queued after the lines below.
 		std::lock_guard<std::mutex> guard(fLock);
 		fGone = true;
-		lost = fQueue.size() + undelivered;
-		fQueue.clear();
+	}
+	_SayNotDelivered(batch, first, why);
+	{
+		std::lock_guard<std::mutex> guard(fLock);
 		fBacklogCount = 0;
 		fBacklogBytes = 0;
 		fDrained.notify_all();
 	}
-	fprintf(stderr, "parlora-server: team %d: dropped its listener, %zu events not delivered: %s\n",
-			(int)fTarget.Team(), lost, strerror(why));
 	if (fOnRoom)
 		fOnRoom();
+}
+
+// How the lines name an event: by its kind, or by its code when it has none.
+static BString
+EventText(const FlatEvent& event)
+{
+	BMessage message;
+	int32 kind;
+	if (message.Unflatten(event->data(), event->size()) == B_OK &&
+		message.FindInt32(kIMWhatField, &kind) == B_OK)
+		return BString().SetToFormat("event of kind %d", (int)kind);
+	return BString("event '") << CodeText(message.what) << "'";
+}
+
+void
+Listener::_SayNotDelivered(const std::deque<FlatEvent>& batch, size_t first, status_t why)
+{
+	std::deque<FlatEvent> queued;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		queued.swap(fQueue);
+	}
+	auto say = [&](const FlatEvent& event) {
+		fprintf(stderr, "parlora-server: team %d: %s not delivered: %s\n", (int)fTarget.Team(),
+				EventText(event).String(), strerror(why));
+	};
+	for (size_t i = first; i < batch.size(); i++)
+		say(batch[i]);
+	for (const FlatEvent& event : queued)
+		say(event);
 }

@@ -44,6 +44,8 @@ public:
 	size_t CountWaiting() const;
 	// Waits until everything queued is delivered, the listener is gone, or the deadline.
 	void Drain(bigtime_t deadline);
+	// Stops delivery, saying of each event not delivered that it is lost for `why`.
+	void Abandon(status_t why);
 
 private:
 	Listener(const BMessenger& target, RoomHandler onRoom);
@@ -53,8 +55,11 @@ private:
 	void _DeliverAll();
 	status_t _Deliver(const FlatEvent& event);
 	void _Delivered(size_t count, size_t bytes);
-	// `undelivered`: the events of the batch in hand that the client did not get.
-	void _SetGone(status_t why, size_t undelivered);
+	// The client did not get `batch` from `first` on, nor what is queued.
+	void _SetGone(status_t why, const std::deque<FlatEvent>& batch, size_t first);
+	// One line for each event of `batch` from `first` on and then of the queue, which it
+	// empties.
+	void _SayNotDelivered(const std::deque<FlatEvent>& batch, size_t first, status_t why);
 
 	BMessenger fTarget;
 	RoomHandler fOnRoom;
@@ -66,6 +71,8 @@ private:
 	size_t fBacklogCount;
 	size_t fBacklogBytes;
 	std::atomic<bool> fStopping;
+	// Why delivery was abandoned; B_OK when the listener is only being removed.
+	std::atomic<status_t> fAbandoned;
 	std::atomic<bool> fGone;
 	std::thread fThread;
 };

@@ -198,11 +198,8 @@ ParloraServer::QuitRequested()
 	bigtime_t deadline = system_time() + kDrainTimeout;
 	for (const auto& listener : fListeners) {
 		listener->Drain(deadline);
-		size_t waiting = listener->CountWaiting();
-		if (waiting > 0) {
-			fprintf(stderr, "parlora-server: team %d: quit with %zu events not delivered: %s\n",
-					(int)listener->Target().Team(), waiting, strerror(B_TIMED_OUT));
-		}
+		if (listener->CountWaiting() > 0)
+			listener->Abandon(B_TIMED_OUT);
 	}
 	// What they posted is delivered, or said to be lost above.
 	for (const auto& request : fHeldPosters)

@@ -130,13 +130,13 @@ TEST_F(DeliveryTest, KilledListenerDoesNotStopTheOthers)
 		expected.push_back(PostNumbered(i));
 	ASSERT_TRUE(WaitForLines("survivor", expected.size()));
 	EXPECT_EQ(Lines("survivor"), expected);
-	// What the dead one could not get is said, not dropped in silence.
+	// What the dead one could not get is said, each event in a line, not dropped in silence.
 	std::vector<std::string> errors = ServerErrors();
-	ASSERT_EQ(errors.size(), 1u);
-	EXPECT_EQ(errors[0].find("parlora-server: team " + std::to_string(doomed) +
-							 ": dropped its listener, "),
-			  0u)
-		<< errors[0];
+	ASSERT_GT(errors.size(), 0u);
+	for (const std::string& line : errors) {
+		EXPECT_EQ(line, "parlora-server: team " + std::to_string(doomed) +
+							": event 'IMme' not delivered: " + strerror(B_BAD_PORT_ID));
+	}
 }
 
 // A listener that takes nothing for a while (stopped) holds up no one, and later gets all.
