@@ -259,6 +259,13 @@ struct Peer
 	std::condition_variable work;
 	std::condition_variable answers;
 	std::string pending;
+	// What the writer took from `pending`, sent up to `sent`. Kept here, under the lock, so
+	// that the end of the process can hand on what is left (see FlushAtExit).
+	std::string sending;
+	size_t sent = 0;
+	bool writing = false;
+	bool handedOver = false;
+	std::condition_variable writerOut;
 	bool writerSleeping = false;
 	bool broken = false;
 	std::set<int32> deadPorts;
@@ -318,31 +325,66 @@ PeerBroke(const std::shared_ptr<Peer>& peer)
 	shutdown(peer->fd, SHUT_RDWR);
 }
 
+// Sends what the writer took, a piece at a time, so that it can stop between pieces once
+// the end of the process has taken the rest. False when the connection broke.
+bool
+SendTaken(Peer& peer)
+{
+	while (true) {
+		const char* data;
+		size_t size;
+		{
+			std::lock_guard<std::mutex> locker(peer.lock);
+			if (peer.handedOver)
+				return true;
+			if (peer.sent == peer.sending.size())
+				return true;
+			data = peer.sending.data() + peer.sent;
+			size = peer.sending.size() - peer.sent;
+			peer.writing = true;
+		}
+		ssize_t written = send(peer.fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+		int error = errno;
+		{
+			std::lock_guard<std::mutex> locker(peer.lock);
+			peer.writing = false;
+			if (written > 0)
+				peer.sent += written;
+			peer.writerOut.notify_all();
+		}
+		if (written >= 0 || error == EINTR)
+			continue;
+		if (error != EAGAIN && error != EWOULDBLOCK)
+			return false;
+		pollfd ready = {peer.fd, POLLOUT, 0};
+		poll(&ready, 1, 100);
+	}
+}
+
 void
 PeerWriter(std::shared_ptr<Peer> peer)
 {
-	std::string sending;
 	while (true) {
 		{
 			std::unique_lock<std::mutex> locker(peer->lock);
-			while (peer->pending.empty() && !peer->broken) {
+			while (peer->pending.empty() && !peer->broken && !peer->handedOver) {
 				peer->writerSleeping = true;
 				peer->work.wait(locker);
 				peer->writerSleeping = false;
 			}
-			if (peer->broken)
+			if (peer->broken || peer->handedOver)
 				break;
-			sending.swap(peer->pending);
-			peer->pending.clear();
+			peer->sending.clear();
+			if (peer->sending.capacity() > 4 * kMaxPendingBytes)
+				peer->sending.shrink_to_fit();
+			peer->sending.swap(peer->pending);
+			peer->sent = 0;
 			peer->room.notify_all();
 		}
-		if (!WriteAll(peer->fd, sending.data(), sending.size())) {
+		if (!SendTaken(*peer)) {
 			PeerBroke(peer);
 			break;
 		}
-		sending.clear();
-		if (sending.capacity() > 4 * kMaxPendingBytes)
-			sending.shrink_to_fit();
 	}
 }
 
@@ -440,9 +482,68 @@ Ask(Peer& peer, uint32 kind, int32 port, bigtime_t timeout, int32* answer)
 	return true;
 }
 
+// Keeps sending, after this process has ended, what it could not send before: a child
+// made for it alone writes the bytes to their connections until each receiver has taken
+// them or is gone. Only system calls from the fork on: the process has other threads.
+void
+HandOver(const std::vector<std::pair<int, std::string>>& left)
+{
+	std::vector<int> keep;
+	for (const auto& [fd, bytes] : left)
+		keep.push_back(fd);
+	std::sort(keep.begin(), keep.end());
+	std::vector<size_t> sent(left.size(), 0);
+	std::vector<pollfd> ready(left.size());
+	long openMax = sysconf(_SC_OPEN_MAX);
+	auto closeRange = [&](unsigned int first, unsigned int last) {
+		if (close_range(first, last, 0) == 0)
+			return;
+		for (long fd = first; fd <= (long)last && fd < openMax; fd++)
+			close((int)fd);
+	};
+	pid_t child = fork();
+	if (child < 0) {
+		fprintf(stderr, "be: messages to %zu processes not delivered at exit: %s\n", left.size(),
+				strerror(errno));
+	}
+	if (child != 0)
+		return;
+	// Nothing else of the process stays open: a pipe it holds would not see its end.
+	unsigned int from = 0;
+	for (int fd : keep) {
+		if ((unsigned int)fd > from)
+			closeRange(from, fd - 1);
+		from = fd + 1;
+	}
+	closeRange(from, ~0U);
+	while (true) {
+		nfds_t waiting = 0;
+		for (size_t i = 0; i < left.size(); i++) {
+			if (sent[i] < left[i].second.size())
+				ready[waiting++] = {left[i].first, POLLOUT, 0};
+		}
+		if (waiting == 0)
+			_exit(0);
+		if (poll(ready.data(), waiting, -1) < 0 && errno != EINTR)
+			_exit(1);
+		for (size_t i = 0; i < left.size(); i++) {
+			if (sent[i] == left[i].second.size())
+				continue;
+			ssize_t written = send(left[i].first, left[i].second.data() + sent[i],
+								   left[i].second.size() - sent[i], MSG_NOSIGNAL | MSG_DONTWAIT);
+			if (written > 0)
+				sent[i] += written;
+			else if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+				sent[i] = left[i].second.size();
+		}
+	}
+}
+
 // A process that sends and ends at once (a launcher, a tool, a reply just before the end)
 // leaves what it sent in the receivers' queues, so nothing sent later from elsewhere
-// overtakes it and a waiting sender sees its reply before the connection closes.
+// overtakes it and a waiting sender sees its reply before the connection closes. A
+// receiver that takes nothing for the while gets the rest later, as it would from a port
+// whose sender has ended.
 void
 FlushAtExit()
 {
@@ -457,10 +558,24 @@ FlushAtExit()
 			all.push_back(peer);
 	}
 	bigtime_t deadline = system_time() + kExitFlushTimeout;
+	std::vector<std::pair<int, std::string>> left;
 	for (const std::shared_ptr<Peer>& peer : all) {
 		int32 answer;
-		Ask(*peer, kFrameSync, -1, std::max<bigtime_t>(deadline - system_time(), 0), &answer);
+		if (Ask(*peer, kFrameSync, -1, std::max<bigtime_t>(deadline - system_time(), 0), &answer))
+			continue;
+		std::unique_lock<std::mutex> locker(peer->lock);
+		if (peer->broken)
+			continue;
+		peer->handedOver = true;
+		peer->work.notify_all();
+		peer->writerOut.wait(locker, [&] { return !peer->writing; });
+		std::string bytes =
+			peer->sending.substr(std::min(peer->sent, peer->sending.size())) + peer->pending;
+		if (!bytes.empty())
+			left.emplace_back(peer->fd, std::move(bytes));
 	}
+	if (!left.empty())
+		HandOver(left);
 }
 
 // One connection accepted by the listener: delivers its frames to the local queues.

@@ -385,6 +385,39 @@ TEST_F(FaultTest, StoppingServerHandsItsBacklogOn)
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A listener that stays stopped does not keep a stopping server: it ends within its bound
+// and says, one line each, which events it could not hand on. Those lines and what the
+// listener still gets once it goes on add up to every event posted.
+TEST_F(FaultTest, StoppingServerSaysEachEventItCouldNotHandOn)
+{
+	const int kCount = 2000;
+	int stopped = StartListener("stopped");
+	kill(stopped, SIGSTOP);
+	std::string path = fFolder + "/left.jsonl";
+	test::WriteFile(path, NumberedStream(kCount, 1024));
+	test::RunResult posted = Post({"--from", path});
+	ASSERT_EQ(posted.status, 0) << posted.err;
+
+	kill(fServer, SIGTERM);
+	int status;
+	ASSERT_TRUE(test::WaitFor([&] { return waitpid(fServer, &status, WNOHANG) == fServer; },
+							  std::chrono::seconds(20)))
+		<< "a stopped listener kept the server";
+	fServer = -1;
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	std::vector<std::string> errors = ServerErrors();
+	std::string said = "parlora-server: team " + std::to_string(stopped) +
+					   ": event 'IMme' not delivered: " + strerror(B_TIMED_OUT);
+	for (const std::string& line : errors)
+		EXPECT_EQ(line, said);
+	EXPECT_GT(errors.size(), 0u) << "the whole backlog fitted in the listener's queue";
+
+	kill(stopped, SIGCONT);
+	EXPECT_TRUE(test::WaitFor([&] { return Lines("stopped").size() - 1 + errors.size() >= kCount; },
+							  std::chrono::seconds(30)));
+	EXPECT_EQ(Lines("stopped").size() - 1 + errors.size(), (size_t)kCount);
+}
+
 // An event larger than any message between processes may be is refused by the poster's own
 // side, in words, and the server goes on as before.
 TEST_F(FaultTest, OversizeEventIsRefusedAtTheSender)

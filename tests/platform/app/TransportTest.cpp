@@ -200,6 +200,29 @@ TEST_P(SenderEndTest, EverythingSentArrivesBeforeWhatFollows)
 	EXPECT_TRUE(reply.GetBool("in_order", false));
 }
 
+// A receiver that takes nothing while the sender ends (stopped, busy) gets everything
+// later, and the sender ends within its bound all the same.
+TEST_P(SenderEndTest, EverythingSentReachesAReceiverThatWasStopped)
+{
+	// Frames of 300 KB in all: more than the connection's socket holds, less than it and
+	// the sender's buffer hold together, so that the sender can send everything.
+	const int32 kCount = 1000;
+	kill(fPid, SIGSTOP);
+	test::RunResult result =
+		test::Run({std::string(BE_BIN_DIR) + "/be-test-sender", GetParam(), std::to_string(kCount),
+				   std::to_string(fPeer.Team()), std::to_string(fPeer.Port()),
+				   std::to_string(fPeer.Token())});
+	kill(fPid, SIGCONT);
+	ASSERT_EQ(result.status, 0) << result.err;
+	// What the sender could not send before it ended comes after its end.
+	BMessage reply;
+	EXPECT_TRUE(test::WaitFor([&] {
+		return fPeer.SendMessage('DONE', &reply) == B_OK && reply.GetInt32("count", -1) >= kCount;
+	}));
+	EXPECT_EQ(reply.GetInt32("count", -1), kCount);
+	EXPECT_TRUE(reply.GetBool("in_order", false));
+}
+
 INSTANTIATE_TEST_SUITE_P(EndingPaths, SenderEndTest, testing::Values("return", "exit", "tool"),
 						 [](const testing::TestParamInfo<const char*>& info) {
 							 return std::string(info.param);
