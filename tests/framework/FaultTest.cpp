@@ -7,6 +7,7 @@
 #include <String.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -222,6 +223,45 @@ TEST_F(FaultTest, RegistrationsPerProcessAreCapped)
 	looper->Quit();
 }
 
+// A listener whose thread cannot be made is refused, and the server goes on. Root ignores
+// the limit on processes, so the server is given too little address space for more stacks.
+TEST_F(FaultTest, ListenerWithoutAThreadIsRefused)
+{
+	rlimit unlimited;
+	ASSERT_EQ(prlimit(fServer, RLIMIT_AS, NULL, &unlimited), 0);
+	rlimit tight = unlimited;
+	tight.rlim_cur = (rlim_t)test::StatusKilobytes(fServer, "VmSize:") * 1024 + 64 * 1024 * 1024;
+	ASSERT_EQ(prlimit(fServer, RLIMIT_AS, &tight, NULL), 0);
+
+	BLooper* looper = new BLooper("many");
+	looper->Run();
+	int accepted = 0;
+	status_t refusal = B_OK;
+	BString why;
+	looper->Lock();
+	for (int i = 0; i < 64 && refusal == B_OK; i++) {
+		BHandler* handler = new BHandler("target");
+		looper->AddHandler(handler);
+		BMessage request(IM::kStartListening);
+		request.AddMessenger(IM::kTargetField, BMessenger(handler, looper));
+		refusal = IM::SendRequest(&request, NULL, false, &why);
+		if (refusal == B_OK)
+			accepted++;
+	}
+	looper->Unlock();
+	ASSERT_EQ(prlimit(fServer, RLIMIT_AS, &unlimited, NULL), 0);
+	RecordProperty("accepted", accepted);
+	EXPECT_LT(accepted, 64) << "every thread could be made";
+	EXPECT_EQ(refusal, B_NO_MORE_THREADS);
+	EXPECT_NE(why.FindFirst("cannot start its delivery"), -1) << why.String();
+	EXPECT_TRUE(ServerSaid("listener refused: cannot start its delivery: "));
+
+	StartListener("other");
+	ExpectServing("other");
+	looper->Lock();
+	looper->Quit();
+}
+
 namespace {
 
 // A stream of `count` events with "seq" and a filler of `bytes` bytes.
@@ -240,18 +280,6 @@ NumberedStream(int count, size_t bytes)
 	return stream;
 }
 
-// A line of /proc/PID/status, in kB.
-long
-StatusKilobytes(int pid, const char* field)
-{
-	for (const std::string& line :
-		 test::Lines(test::ReadFile("/proc/" + std::to_string(pid) + "/status"))) {
-		if (line.rfind(field, 0) == 0)
-			return atol(line.c_str() + strlen(field) + 1);
-	}
-	return -1;
-}
-
 } // namespace
 
 // Behind a listener that takes nothing, the server holds a bounded backlog and then holds
@@ -267,7 +295,7 @@ TEST_F(FaultTest, BacklogBehindAStoppedListenerIsBounded)
 	test::WriteFile(path, NumberedStream(kCount, 30 * 1024));
 	int poster = test::Spawn({"parlora-post", "--from", path});
 
-	ASSERT_TRUE(test::WaitFor([&] { return StatusKilobytes(fServer, "VmRSS:") > 60 * 1024; },
+	ASSERT_TRUE(test::WaitFor([&] { return test::StatusKilobytes(fServer, "VmRSS:") > 60 * 1024; },
 							  std::chrono::seconds(60)))
 		<< "the backlog never filled";
 	// The fault itself: the listener stays stopped a while with its backlog full.
@@ -282,7 +310,7 @@ TEST_F(FaultTest, BacklogBehindAStoppedListenerIsBounded)
 		ASSERT_TRUE(WaitForLines(name, 2)) << name;
 		EXPECT_EQ(Lines(name).at(1), "received " + std::to_string(kCount) + " in order") << name;
 	}
-	long peak = StatusKilobytes(fServer, "VmHWM:");
+	long peak = test::StatusKilobytes(fServer, "VmHWM:");
 	EXPECT_LT(peak, 120 * 1024) << "the server's memory grew with the backlog";
 	RecordProperty("server_peak_kb", (int)peak);
 }
@@ -298,7 +326,7 @@ TEST_F(FaultTest, PosterHeldBackForLongEndsWithSuccess)
 	test::WriteFile(path, NumberedStream(kCount, 30 * 1024));
 	std::string errors = fFolder + "/poster.err";
 	int poster = test::Spawn({"parlora-post", "--from", path}, errors);
-	ASSERT_TRUE(test::WaitFor([&] { return StatusKilobytes(fServer, "VmRSS:") > 60 * 1024; },
+	ASSERT_TRUE(test::WaitFor([&] { return test::StatusKilobytes(fServer, "VmRSS:") > 60 * 1024; },
 							  std::chrono::seconds(60)))
 		<< "the backlog never filled";
 	// Longer than the minute the library waits for any other answer.
@@ -351,7 +379,7 @@ TEST_F(FaultTest, EventsOfAPosterThatDoesNotWaitAreRefusedBeyondTheBound)
 	ASSERT_EQ(lines.size(), 1 + kCount - refused);
 	for (size_t i = 1; i < lines.size(); i++)
 		EXPECT_EQ(lines[i].rfind("IMme seq=" + std::to_string(i - 1) + " ", 0), 0u) << lines[i];
-	EXPECT_LT(StatusKilobytes(fServer, "VmHWM:"), 120 * 1024)
+	EXPECT_LT(test::StatusKilobytes(fServer, "VmHWM:"), 120 * 1024)
 		<< "the server's memory grew with the backlog";
 	EXPECT_EQ(ServerErrors().size(), refused) << "more said than the refusals";
 	EXPECT_TRUE(ServerSaid("parlora-server: a poster that gave no address: event refused"));
@@ -474,13 +502,13 @@ Connect(int pid, int count)
 // Connections that send little cost the server little: a read buffer grows with use.
 TEST_F(FaultTest, IdleConnectionsCostLittleMemory)
 {
-	long threads = StatusKilobytes(fServer, "Threads:");
-	long before = StatusKilobytes(fServer, "VmRSS:");
+	long threads = test::StatusKilobytes(fServer, "Threads:");
+	long before = test::StatusKilobytes(fServer, "VmRSS:");
 	std::vector<int> connections = Connect(fServer, 200);
 	ASSERT_TRUE(test::WaitFor([&] {
-		return StatusKilobytes(fServer, "Threads:") >= threads + 200;
+		return test::StatusKilobytes(fServer, "Threads:") >= threads + 200;
 	})) << "the server did not take every connection";
-	long grown = StatusKilobytes(fServer, "VmRSS:") - before;
+	long grown = test::StatusKilobytes(fServer, "VmRSS:") - before;
 	EXPECT_LT(grown, 20 * 1024) << "200 idle connections took " << grown << " kB";
 	for (int fd : connections)
 		close(fd);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -207,6 +208,16 @@ Lines(const std::string& text)
 	for (std::string line; std::getline(stream, line);)
 		lines.push_back(line);
 	return lines;
+}
+
+long
+StatusKilobytes(int pid, const char* field)
+{
+	for (const std::string& line : Lines(ReadFile("/proc/" + std::to_string(pid) + "/status"))) {
+		if (line.rfind(field, 0) == 0)
+			return atol(line.c_str() + strlen(field) + 1);
+	}
+	return -1;
 }
 
 void

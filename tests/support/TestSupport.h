@@ -60,6 +60,8 @@ std::string ReadFile(const std::string& path);
 // The lines of a text, without their line ends; a last line may lack one.
 std::vector<std::string> Lines(const std::string& text);
 void WriteFile(const std::string& path, const std::string& content);
+// A line of /proc/PID/status ("VmRSS:", "VmHWM:" ...), in kB; -1 when there is none.
+long StatusKilobytes(int pid, const char* field);
 
 } // namespace test
 

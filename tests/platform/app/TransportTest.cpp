@@ -5,6 +5,7 @@
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <TypeConstants.h>
 
 #include <signal.h>
 #include <string.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/Transport.h"
 #include "TestSupport.h"
@@ -178,6 +180,70 @@ TEST_F(PeerFixture, PeerDyingDuringRequestEndsTheWait)
 	EXPECT_EQ(result, B_BAD_PORT_ID);
 	test::Stop(fPid);
 	fPid = -1;
+}
+
+// Frames larger than a connection's streaming buffer, arriving at once on many
+// connections, hold a bounded share of the receiver's memory: those beyond it wait, unread,
+// and go on as the first are handled. Every frame arrives in the end.
+TEST_F(PeerFixture, LargeFramesOnManyConnectionsHoldBoundedMemory)
+{
+	const int kConnections = 6;
+	const size_t kFrameBytes = 60 * 1024 * 1024; // 6 of them: 360 MiB, beyond the 256 MiB
+	BMessage big('SEQ ');
+	big.AddInt32("index", 0);
+	std::string filler(kFrameBytes - 1024, 'f');
+	big.AddData("filler", B_RAW_TYPE, filler.data(), (ssize_t)filler.size());
+	filler.clear();
+	filler.shrink_to_fit();
+	std::string frame =
+		BPrivate::EncodeMessageFrame(fPeer.Port(), fPeer.Token(), big, BMessenger(), 0);
+	ASSERT_FALSE(frame.empty());
+
+	// Each connection sends its frame but the last byte, then the rest when told.
+	std::atomic<int> almostSent{0};
+	std::atomic<bool> finish{false};
+	std::vector<std::thread> senders;
+	std::vector<int> fds;
+	for (int i = 0; i < kConnections; i++) {
+		int fd = ConnectTo(fPeer.Team());
+		ASSERT_GE(fd, 0);
+		fds.push_back(fd);
+		senders.emplace_back([&, fd] {
+			const char* data = frame.data();
+			size_t left = frame.size() - 1;
+			while (left > 0) {
+				ssize_t written = write(fd, data, left);
+				if (written <= 0)
+					return;
+				data += written;
+				left -= written;
+			}
+			almostSent++;
+			while (!finish)
+				std::this_thread::sleep_for(std::chrono::milliseconds(10));
+			ASSERT_EQ(write(fd, data, 1), 1);
+		});
+	}
+	// Four fit in the bound and are read whole but for a byte; the others wait for room.
+	EXPECT_TRUE(test::WaitFor([&] { return almostSent >= 4; }, std::chrono::seconds(60)));
+	long held = test::StatusKilobytes(fPid, "VmRSS:");
+	EXPECT_LT(almostSent.load(), kConnections) << "nothing waited for room";
+	EXPECT_LT(held, 300 * 1024) << "the frames took the receiver's memory beyond the bound";
+
+	finish = true;
+	BMessage reply;
+	EXPECT_TRUE(test::WaitFor(
+		[&] {
+			return fPeer.SendMessage('DONE', &reply) == B_OK &&
+				   reply.GetInt32("count", -1) == kConnections;
+		},
+		std::chrono::seconds(60)))
+		<< reply.GetInt32("count", -1) << " frames arrived";
+	for (std::thread& sender : senders)
+		sender.join();
+	for (int fd : fds)
+		close(fd);
+	RecordProperty("receiver_kb_while_held", (int)held);
 }
 
 // A process that sends and ends at once loses nothing: once it has ended, all it sent is in

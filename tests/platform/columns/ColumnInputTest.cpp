@@ -62,6 +62,8 @@ public:
 	{
 		if (message->what == 'invk')
 			fInvoked++;
+		else if (message->what == 'sync')
+			fSynced++;
 		else
 			BWindow::MessageReceived(message);
 	}
@@ -71,6 +73,7 @@ public:
 	BColumn* fDate;
 	BColumn* fKind;
 	std::atomic<int32> fInvoked{0};
+	std::atomic<int32> fSynced{0};
 };
 
 class ColumnInputTest : public testing::Test
@@ -94,9 +97,13 @@ protected:
 	void Send(DisplayEvent event)
 	{
 		Display::Default().Deliver(fHandle, event);
+		// An empty queue alone does not tell: the window may have taken the event and not
+		// yet handled it. A message posted after it is handled after it.
+		int32 synced = fWindow->fSynced + 1;
+		ASSERT_EQ(fWindow->PostMessage('sync'), B_OK);
 		ASSERT_TRUE(test::WaitFor([&] {
 			fWindow->Lock();
-			bool idle = !fWindow->IsMessageWaiting();
+			bool idle = fWindow->fSynced == synced && !fWindow->IsMessageWaiting();
 			fWindow->Unlock();
 			return idle;
 		}));
