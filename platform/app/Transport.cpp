@@ -2,7 +2,8 @@
 // outgoing connection with a writer thread: senders append frames to a buffer and the
 // writer sends whatever has gathered in one call, so a busy sender costs no syscall and no
 // wakeup per message. A bounded buffer makes a sender wait, up to its timeout, while the
-// receiver's queue (and so its socket) is full.
+// receiver's queue (and so its socket) is full. What a process sent outlives it, as what
+// is written to a port does: a receiver that was not taking anything gets the rest later.
 #include "app/Transport.h"
 
 #include <Message.h>
