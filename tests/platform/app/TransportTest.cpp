@@ -270,12 +270,20 @@ TEST_P(SenderEndTest, EverythingSentArrivesBeforeWhatFollows)
 // later, and the sender ends within its bound all the same.
 TEST_P(SenderEndTest, EverythingSentReachesAReceiverThatWasStopped)
 {
-	// Frames of 300 KB in all: more than the connection's socket holds, less than it and
-	// the sender's buffer hold together, so that the sender can send everything.
-	const int32 kCount = 1000;
+	// Frames of 240 KB in all, as be-test-sender makes them: more than the connection's
+	// socket can hold (212,992 bytes with their bookkeeping), so some are left in the
+	// sender at its end, and less than the sender's own buffer holds, so that it never
+	// waits for the stopped receiver, however little the socket took.
+	int32 count = 0;
+	for (size_t bytes = 0; bytes < 240 * 1024; count++) {
+		BMessage message('SEQ ');
+		message.AddInt32("index", count);
+		message.AddString("padding", std::string(count % 500, 'x').c_str());
+		bytes += sizeof(BPrivate::FrameHeader) + message.FlattenedSize();
+	}
 	kill(fPid, SIGSTOP);
 	test::RunResult result =
-		test::Run({std::string(BE_BIN_DIR) + "/be-test-sender", GetParam(), std::to_string(kCount),
+		test::Run({std::string(BE_BIN_DIR) + "/be-test-sender", GetParam(), std::to_string(count),
 				   std::to_string(fPeer.Team()), std::to_string(fPeer.Port()),
 				   std::to_string(fPeer.Token())});
 	kill(fPid, SIGCONT);
@@ -283,9 +291,9 @@ TEST_P(SenderEndTest, EverythingSentReachesAReceiverThatWasStopped)
 	// What the sender could not send before it ended comes after its end.
 	BMessage reply;
 	EXPECT_TRUE(test::WaitFor([&] {
-		return fPeer.SendMessage('DONE', &reply) == B_OK && reply.GetInt32("count", -1) >= kCount;
+		return fPeer.SendMessage('DONE', &reply) == B_OK && reply.GetInt32("count", -1) >= count;
 	}));
-	EXPECT_EQ(reply.GetInt32("count", -1), kCount);
+	EXPECT_EQ(reply.GetInt32("count", -1), count);
 	EXPECT_TRUE(reply.GetBool("in_order", false));
 }
 
