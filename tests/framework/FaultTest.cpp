@@ -55,6 +55,26 @@ protected:
 		});
 	}
 
+	// Registers handlers of `looper` as listeners, one after another, until the server
+	// refuses one or `count` are in; how many it took, and the refusal with its reason.
+	int RegisterListeners(BLooper* looper, int count, status_t* refusal, BString* why)
+	{
+		int accepted = 0;
+		*refusal = B_OK;
+		looper->Lock();
+		while (accepted < count && *refusal == B_OK) {
+			BHandler* handler = new BHandler("target");
+			looper->AddHandler(handler);
+			BMessage request(IM::kStartListening);
+			request.AddMessenger(IM::kTargetField, BMessenger(handler, looper));
+			*refusal = IM::SendRequest(&request, NULL, false, why);
+			if (*refusal == B_OK)
+				accepted++;
+		}
+		looper->Unlock();
+		return accepted;
+	}
+
 	// The server answers a poster and the listener gets the event.
 	void ExpectServing(const std::string& listener)
 	{
@@ -195,22 +215,9 @@ TEST_F(FaultTest, RegistrationsPerProcessAreCapped)
 {
 	BLooper* looper = new BLooper("many");
 	looper->Run();
-	std::vector<BHandler*> handlers;
-	int accepted = 0;
-	status_t refusal = B_OK;
+	status_t refusal;
 	BString why;
-	looper->Lock();
-	for (int i = 0; i < 100 && refusal == B_OK; i++) {
-		BHandler* handler = new BHandler("target");
-		looper->AddHandler(handler);
-		handlers.push_back(handler);
-		BMessage request(IM::kStartListening);
-		request.AddMessenger(IM::kTargetField, BMessenger(handler, looper));
-		refusal = IM::SendRequest(&request, NULL, false, &why);
-		if (refusal == B_OK)
-			accepted++;
-	}
-	looper->Unlock();
+	int accepted = RegisterListeners(looper, 100, &refusal, &why);
 	EXPECT_EQ(accepted, 64);
 	EXPECT_EQ(refusal, B_NO_MORE_THREADS);
 	EXPECT_NE(why.FindFirst("at most 64 listeners"), -1) << why.String();
@@ -235,20 +242,9 @@ TEST_F(FaultTest, ListenerWithoutAThreadIsRefused)
 
 	BLooper* looper = new BLooper("many");
 	looper->Run();
-	int accepted = 0;
-	status_t refusal = B_OK;
+	status_t refusal;
 	BString why;
-	looper->Lock();
-	for (int i = 0; i < 64 && refusal == B_OK; i++) {
-		BHandler* handler = new BHandler("target");
-		looper->AddHandler(handler);
-		BMessage request(IM::kStartListening);
-		request.AddMessenger(IM::kTargetField, BMessenger(handler, looper));
-		refusal = IM::SendRequest(&request, NULL, false, &why);
-		if (refusal == B_OK)
-			accepted++;
-	}
-	looper->Unlock();
+	int accepted = RegisterListeners(looper, 64, &refusal, &why);
 	ASSERT_EQ(prlimit(fServer, RLIMIT_AS, &unlimited, NULL), 0);
 	RecordProperty("accepted", accepted);
 	EXPECT_LT(accepted, 64) << "every thread could be made";
