@@ -7,6 +7,7 @@
 #include <Message.h>
 #include <Path.h>
 
+#include <stdio.h>
 #include <string.h>
 
 static const char* kFolderName = "parlora";
@@ -85,8 +86,15 @@ SettingsStore::SaveFile(const char* name, const BMessage* message)
 status_t
 SettingsStore::_Load(const BString& path, BMessage* message) const
 {
-	BFile file(path.String(), B_READ_ONLY);
+	// Only a plain file is read: a FIFO would hold the server up for good, a link could
+	// lead anywhere. Anything else in its place is said and taken as no file.
+	BFile file(path.String(), B_READ_ONLY | B_OPEN_PLAIN_FILE);
 	status_t status = file.InitCheck();
+	if (status == B_NOT_ALLOWED || status == B_IS_A_DIRECTORY || status == B_LINK_LIMIT) {
+		fprintf(stderr, "parlora-server: %s: not read, taken as absent: it is not a plain file\n",
+				path.String());
+		return B_ENTRY_NOT_FOUND;
+	}
 	if (status != B_OK)
 		return status;
 	return message->Unflatten(&file);
@@ -102,7 +110,10 @@ SettingsStore::_Save(const BString& path, const BMessage* message)
 	BString temporary(path);
 	temporary << kTemporarySuffix;
 	{
-		BFile file(temporary.String(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+		// Made anew: whatever was left under the name (a FIFO would hold the open up) goes.
+		BEntry(temporary.String()).Remove();
+		BFile file(temporary.String(),
+				   B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS | B_OPEN_PLAIN_FILE);
 		status = file.InitCheck();
 		if (status == B_OK)
 			status = message->Flatten(&file);

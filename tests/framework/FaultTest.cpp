@@ -258,26 +258,6 @@ TEST_F(FaultTest, ListenerWithoutAThreadIsRefused)
 	looper->Quit();
 }
 
-namespace {
-
-// A stream of `count` events with "seq" and a filler of `bytes` bytes.
-std::string
-NumberedStream(int count, size_t bytes)
-{
-	std::string filler(bytes, 'f');
-	std::string stream;
-	for (int seq = 0; seq < count; seq++) {
-		stream += "{\"what\": \"IMme\", \"fields\": [{\"name\": \"seq\", \"type\": \"LONG\", "
-				  "\"values\": [" +
-				  std::to_string(seq) +
-				  "]}, {\"name\": \"filler\", \"type\": \"CSTR\", \"values\": [\"" + filler +
-				  "\"]}]}\n";
-	}
-	return stream;
-}
-
-} // namespace
-
 // Behind a listener that takes nothing, the server holds a bounded backlog and then holds
 // back the poster; the other listener is served meanwhile, and once the first goes on,
 // everything reaches both.

@@ -130,3 +130,18 @@ ServerFixture::MakeContact(const std::string& name, const char* nickname)
 		node.WriteAttr("META:nickname", B_STRING_TYPE, 0, nickname, strlen(nickname) + 1);
 	return path;
 }
+
+std::string
+NumberedStream(int count, size_t bytes)
+{
+	std::string filler(bytes, 'f');
+	std::string stream;
+	for (int seq = 0; seq < count; seq++) {
+		stream += "{\"what\": \"IMme\", \"fields\": [{\"name\": \"seq\", \"type\": \"LONG\", "
+				  "\"values\": [" +
+				  std::to_string(seq) +
+				  "]}, {\"name\": \"filler\", \"type\": \"CSTR\", \"values\": [\"" + filler +
+				  "\"]}]}\n";
+	}
+	return stream;
+}

@@ -9,6 +9,9 @@
 
 #include "TestSupport.h"
 
+// A stream of `count` events (parlora-post --from) with "seq" and a filler of `bytes` bytes.
+std::string NumberedStream(int count, size_t bytes);
+
 class ServerFixture : public testing::Test
 {
 protected:
