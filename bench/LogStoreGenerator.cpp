@@ -1,5 +1,6 @@
 #include "LogStoreGenerator.h"
 
+#include <Directory.h>
 #include <Entry.h>
 #include <File.h>
 #include <FindDirectory.h>
@@ -20,13 +21,24 @@ static const char* const kProtocols[] = {"jabber", "aim", "icq", "msn", "yahoo"}
 static const char* const kStatuses[] = {"online", "away", "offline", "busy"};
 static const int32 kDay = 24 * 60 * 60;
 
+// Opens the People file as `person` asks: made anew (B_FILE_EXISTS when it is there), or an
+// existing one without a log folder (B_NAME_IN_USE when it names one already).
 static status_t
-MakePerson(const std::string& path, const std::string& folder)
+OpenPerson(const std::string& path, PersonFile person, BFile& file)
 {
-	BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
-	status_t status = file.InitCheck();
+	uint32 mode = B_READ_WRITE | (person == kNewPerson ? B_CREATE_FILE | B_FAIL_IF_EXISTS : 0);
+	status_t status = file.SetTo(path.c_str(), mode);
 	if (status != B_OK)
 		return status;
+	attr_info info;
+	if (person == kExistingPerson && file.GetAttrInfo(kLogFolderAttribute, &info) == B_OK)
+		return B_NAME_IN_USE;
+	return B_OK;
+}
+
+static status_t
+WriteContact(BFile& file)
+{
 	static const char kType[] = "application/x-person";
 	static const char kConnections[] = "jabber:ann@example.org";
 	static const char kName[] = "Ann Lindqvist";
@@ -39,25 +51,49 @@ MakePerson(const std::string& path, const std::string& folder)
 		written = file.WriteAttr("META:name", B_STRING_TYPE, 0, kName, sizeof(kName));
 	if (written >= 0)
 		written = file.WriteAttr("META:nickname", B_STRING_TYPE, 0, kNickname, sizeof(kNickname));
-	if (written >= 0)
-		written =
-			file.WriteAttr(kLogFolderAttribute, B_STRING_TYPE, 0, folder.c_str(), folder.size());
 	return written < 0 ? (status_t)written : B_OK;
 }
 
+// A log folder of its own below the store root, so that no other contact's day files are
+// written over: "1700000000_SEED", else with "-2", "-3" ... after it.
+static status_t
+MakeLogFolder(uint32 seed, std::string& name)
+{
+	status_t status = create_directory(kLogStoreRoot, 0700);
+	if (status != B_OK)
+		return status;
+	BDirectory root(kLogStoreRoot);
+	std::string base = "1700000000_" + std::to_string(seed);
+	for (int32 attempt = 1; attempt < 1000; attempt++) {
+		name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+		status = root.CreateDirectory(name.c_str(), NULL);
+		if (status != B_FILE_EXISTS)
+			return status;
+	}
+	return B_FILE_EXISTS;
+}
+
 status_t
-GenerateLogStore(const std::string& personPath, const LogStoreShape& shape)
+GenerateLogStore(const std::string& personPath, const LogStoreShape& shape, PersonFile person)
 {
 	if (shape.files <= 0 || shape.records < 0 || shape.years <= 0)
 		return B_BAD_VALUE;
 	std::mt19937 random(shape.seed);
-	std::string folderName = "1700000000_" + std::to_string(shape.seed);
-	status_t status = MakePerson(personPath, folderName);
+	BFile personFile;
+	status_t status = OpenPerson(personPath, person, personFile);
+	std::string folderName;
+	if (status == B_OK)
+		status = MakeLogFolder(shape.seed, folderName);
+	if (status == B_OK && person == kNewPerson)
+		status = WriteContact(personFile);
+	if (status == B_OK) {
+		ssize_t written = personFile.WriteAttr(kLogFolderAttribute, B_STRING_TYPE, 0,
+											   folderName.c_str(), folderName.size());
+		status = written < 0 ? (status_t)written : B_OK;
+	}
 	if (status != B_OK)
 		return status;
 	std::string folder = std::string(kLogStoreRoot) + folderName;
-	if ((status = create_directory(folder.c_str(), 0700)) != B_OK)
-		return status;
 
 	// Distinct days over the years, each file a day of them.
 	const int32 firstDay = 1230768000 / kDay; // 2009-01-01

@@ -18,9 +18,16 @@ struct LogStoreShape
 	uint32 seed = 1;
 };
 
-// Writes the People file personPath (made or updated) and its log folder below the boot
-// folder's store root; the day files are written in a shuffled order. B_OK or the failure.
-status_t GenerateLogStore(const std::string& personPath, const LogStoreShape& shape);
+enum PersonFile {
+	kNewPerson,		// made with a contact's attributes; B_FILE_EXISTS when it is there
+	kExistingPerson // given only the log folder attribute; B_NAME_IN_USE when it has one
+};
+
+// Writes the People file personPath and its log folder, a new one below the boot folder's
+// store root; the day files are written in a shuffled order. B_OK or the failure, and a
+// People file that is refused is left as it was.
+status_t GenerateLogStore(const std::string& personPath, const LogStoreShape& shape,
+						  PersonFile person = kNewPerson);
 
 } // namespace bench
 

@@ -9,6 +9,15 @@
 #include "IMClient.h"
 #include "IMEvents.h"
 #include "InfoWindow.h"
+#include "tools/CommandLine.h"
+
+static const char* kUsage =
+	"usage: IM_Flarecast\n"
+	"\n"
+	"The notification popper of the Parlora IM framework: status changes, received messages\n"
+	"and errors become short notices, stacked in a small window by the Deskbar, each gone\n"
+	"after 5 seconds or a click. Its two texts are templates kept in its settings\n"
+	"(parlora-settings get Flarecast). Only one runs at a time.\n";
 
 static BMessage*
 NewSetting(const char* name, const char* description, type_code type)
@@ -23,6 +32,9 @@ NewSetting(const char* name, const char* description, type_code type)
 int
 main(int argc, char** argv)
 {
+	BPrivate::CommandLine line("IM_Flarecast", kUsage);
+	if (int status = line.Answer(argc, argv); status >= 0)
+		return status;
 	// The templates printed at start are only for whoever started the popper: once nobody
 	// reads its output any more, the write fails and the popper runs on.
 	signal(SIGPIPE, SIG_IGN);

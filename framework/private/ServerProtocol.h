@@ -20,6 +20,7 @@ enum {
 	// kClientField, kNameField, kValueField (text, typed by the template); the client's
 	// application is told with kIMSettingsChanged (IMEvents.h).
 	kSetSetting = 'PLsv',
+	kListClients = 'PLlc', // reply: kClientField, one per client with stored settings or template
 	kReply = 'PLrp',
 };
 

@@ -129,7 +129,7 @@ ParloraServer::ReadyToRun()
 				be_strerror(installed));
 
 	std::vector<BString> signatures;
-	for (const BString& client : fStore.SettingsClients()) {
+	for (const BString& client : fStore.Clients(SettingsStore::kSettings)) {
 		BMessage settings;
 		const char* signature;
 		if (fStore.Load(SettingsStore::kSettings, client.String(), &settings) == B_OK &&
@@ -180,6 +180,9 @@ ParloraServer::MessageReceived(BMessage* message)
 		return;
 	case kSetSetting:
 		_SetSetting(message);
+		return;
+	case kListClients:
+		_ListClients(message);
 		return;
 	case kListenerRoom:
 		_ReleaseHeldPosters();
@@ -460,6 +463,15 @@ ParloraServer::_LoadMessage(BMessage* request, SettingsStore::Kind kind, const c
 	if (status == B_OK)
 		reply.AddMessage(field, &message);
 	_Reply(request, status, error, &reply);
+}
+
+void
+ParloraServer::_ListClients(BMessage* request)
+{
+	BMessage reply(kReply);
+	for (const BString& client : fStore.StoredClients())
+		reply.AddString(kClientField, client);
+	_Reply(request, B_OK, BString(), &reply);
 }
 
 // The template row of the setting `name`, or an error.

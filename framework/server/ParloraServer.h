@@ -44,6 +44,7 @@ private:
 	void _SaveMessage(BMessage* request, SettingsStore::Kind kind, const char* field);
 	void _LoadMessage(BMessage* request, SettingsStore::Kind kind, const char* field);
 	void _SetSetting(BMessage* request);
+	void _ListClients(BMessage* request);
 	void _NotifyClient(const BMessage& settings);
 	void _LaunchAutoStartClients(std::vector<BString> signatures);
 

@@ -10,6 +10,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 static const char* kFolderName = "parlora";
 static const char* kTemplateSuffix = ".template";
 static const char* kSettingsSuffix = ".settings";
@@ -127,19 +129,31 @@ SettingsStore::_Save(const BString& path, const BMessage* message)
 }
 
 std::vector<BString>
-SettingsStore::SettingsClients() const
+SettingsStore::Clients(Kind kind) const
 {
 	std::vector<BString> clients;
 	BDirectory folder(fFolder.String());
 	BEntry entry;
-	size_t suffixLength = strlen(kSettingsSuffix);
+	const char* suffix = kind == kTemplate ? kTemplateSuffix : kSettingsSuffix;
+	size_t suffixLength = strlen(suffix);
 	while (folder.GetNextEntry(&entry) == B_OK) {
 		char name[B_FILE_NAME_LENGTH];
 		if (entry.GetName(name) != B_OK)
 			continue;
 		size_t length = strlen(name);
-		if (length > suffixLength && strcmp(name + length - suffixLength, kSettingsSuffix) == 0)
+		if (length > suffixLength && strcmp(name + length - suffixLength, suffix) == 0)
 			clients.push_back(BString(name, (int32)(length - suffixLength)));
 	}
+	return clients;
+}
+
+std::vector<BString>
+SettingsStore::StoredClients() const
+{
+	std::vector<BString> clients = Clients(kSettings);
+	for (const BString& client : Clients(kTemplate))
+		clients.push_back(client);
+	std::sort(clients.begin(), clients.end());
+	clients.erase(std::unique(clients.begin(), clients.end()), clients.end());
 	return clients;
 }

@@ -25,8 +25,10 @@ public:
 	// crash never leaves half a file behind.
 	status_t Save(Kind kind, const char* client, const BMessage* message);
 
-	// The names of every client with stored settings.
-	std::vector<BString> SettingsClients() const;
+	// The names of every client with a stored message of that kind.
+	std::vector<BString> Clients(Kind kind) const;
+	// Every client with stored settings or a template, sorted, each once.
+	std::vector<BString> StoredClients() const;
 
 	// The server's own messages, in the same folder under a plain file name of its own.
 	status_t LoadFile(const char* name, BMessage* message) const;

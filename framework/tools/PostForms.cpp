@@ -182,17 +182,20 @@ BuildRawEvent(int argc, const char* const* argv, BMessage* event, BString* error
 	BPrivate::CommandLine line("parlora-post", "");
 	const char* what;
 	line.AddValue("--what", &what);
-	// The fields in the order given.
+	// The fields in the order given; a field's own failure (a file that is not there) is
+	// told as it is.
+	status_t fieldStatus = B_OK;
 	line.AddOption("--int32|--string|--bool|--ref", true,
-				   [event](const char* option, const char* value, std::string& why) {
+				   [event, &fieldStatus](const char* option, const char* value, std::string& why) {
 					   BString reason;
-					   if (AddRawField(event, option + 2, value, &reason) == B_OK)
+					   fieldStatus = AddRawField(event, option + 2, value, &reason);
+					   if (fieldStatus == B_OK)
 						   return true;
 					   why = reason.String();
 					   return false;
 				   });
 	if (status_t status = ReadFormOptions(line, argc, argv, error); status != B_OK)
-		return status;
+		return fieldStatus != B_OK ? fieldStatus : status;
 	if (what == NULL) {
 		error->SetTo("--what is missing");
 		return B_BAD_VALUE;

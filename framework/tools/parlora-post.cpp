@@ -31,7 +31,8 @@ static const char* kUsage =
 	"report for an event of kind N. --from posts every message of FILE (- for standard\n"
 	"input), one per line in the form that `be-msg --json` prints; the whole file is read\n"
 	"first, so nothing is posted when one line is wrong. Ends with status 0 once the IM\n"
-	"server has accepted every event, 1 on any error.\n";
+	"server has accepted every event, 2 on a mistake in the command line, 1 on any other\n"
+	"error.\n";
 
 // Reads every line of the stream into messages; nothing is posted when one line is wrong.
 static status_t
@@ -101,7 +102,7 @@ ReadEvents(const char* from, const std::vector<const char*>& operands,
 int
 main(int argc, char** argv)
 {
-	BPrivate::CommandLine line("parlora-post", kUsage, 1);
+	BPrivate::CommandLine line("parlora-post", kUsage);
 	const char* from;
 	line.AddValue("--from", &from);
 	if (int status = line.Parse(argc, argv); status >= 0)
@@ -111,9 +112,11 @@ main(int argc, char** argv)
 
 	std::vector<BMessage> events;
 	BString error;
-	if (ReadEvents(from, line.Operands(), &events, &error) != B_OK) {
+	if (status_t status = ReadEvents(from, line.Operands(), &events, &error); status != B_OK) {
 		fprintf(stderr, "parlora-post: %s\n", error.String());
-		return 1;
+		// A form or option that is wrong is the command line's mistake; a file that cannot
+		// be read is not.
+		return status == B_BAD_VALUE || status == B_BAD_TYPE ? 2 : 1;
 	}
 
 	int32 accepted;

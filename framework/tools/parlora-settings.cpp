@@ -16,7 +16,8 @@
 
 using namespace IM;
 
-static const char* kUsage = "usage: parlora-settings template CLIENT\n"
+static const char* kUsage = "usage: parlora-settings list\n"
+							"       parlora-settings template CLIENT\n"
 							"       parlora-settings get CLIENT\n"
 							"       parlora-settings set CLIENT NAME VALUE\n";
 
@@ -39,6 +40,46 @@ Load(uint32 command, const char* field, const char* client, BMessage* message, B
 	if (status == B_OK)
 		status = reply.FindMessage(field, message);
 	return status;
+}
+
+// The clients the server keeps settings or a template of, sorted.
+static status_t
+StoredClients(std::vector<BString>* clients, BString* reason)
+{
+	BMessage request(kListClients);
+	BMessage reply;
+	status_t status = SendRequest(&request, &reply, false, reason);
+	const char* client;
+	for (int32 i = 0; status == B_OK && reply.FindString(kClientField, i, &client) == B_OK; i++)
+		clients->push_back(client);
+	return status;
+}
+
+// What follows an unknown client's name in its error: the clients there are.
+static BString
+KnownClients()
+{
+	std::vector<BString> clients;
+	BString reason;
+	if (StoredClients(&clients, &reason) != B_OK || clients.empty())
+		return "; no client has stored settings";
+	BString text = "; stored clients: ";
+	for (size_t i = 0; i < clients.size(); i++)
+		text << (i > 0 ? ", " : "") << BPrivate::PrintableText(clients[i].String()).c_str();
+	return text;
+}
+
+static int
+ListClients()
+{
+	std::vector<BString> clients;
+	BString reason;
+	status_t status = StoredClients(&clients, &reason);
+	if (status != B_OK)
+		return Fail(status, reason);
+	for (const BString& client : clients)
+		printf("%s\n", BPrivate::PrintableText(client.String()).c_str());
+	return 0;
 }
 
 static const char*
@@ -83,8 +124,10 @@ ShowTemplate(const char* client)
 	BMessage settingsTemplate;
 	BString reason;
 	status_t status = Load(kLoadTemplate, kTemplateField, client, &settingsTemplate, &reason);
-	if (status == B_ENTRY_NOT_FOUND)
+	if (status == B_ENTRY_NOT_FOUND) {
 		reason.SetToFormat("unknown client %s: it has published no settings template", client);
+		reason << KnownClients();
+	}
 	if (status != B_OK)
 		return Fail(status, reason);
 
@@ -114,6 +157,7 @@ ShowSettings(const char* client)
 			reason.SetToFormat("unknown client %s: it has stored no settings and published "
 							   "no template",
 							   client);
+			reason << KnownClients();
 		}
 	}
 	if (status != B_OK)
@@ -138,18 +182,22 @@ SetSetting(const char* client, const char* name, const char* value)
 	request.AddString(kValueField, value);
 	BString reason;
 	status_t status = SendRequest(&request, NULL, false, &reason);
+	if (status == B_ENTRY_NOT_FOUND)
+		reason << KnownClients();
 	return status == B_OK ? 0 : Fail(status, reason);
 }
 
 int
 main(int argc, char** argv)
 {
-	BPrivate::CommandLine line("parlora-settings", kUsage, 1);
+	BPrivate::CommandLine line("parlora-settings", kUsage);
 	if (int status = line.Parse(argc, argv); status >= 0)
 		return status;
 	const std::vector<const char*>& operands = line.Operands();
 	size_t count = operands.size();
 	const char* command = count > 0 ? operands[0] : "";
+	if (count == 1 && strcmp(command, "list") == 0)
+		return ListClients();
 	if (count == 2 && strcmp(command, "template") == 0)
 		return ShowTemplate(operands[1]);
 	if (count == 2 && strcmp(command, "get") == 0)

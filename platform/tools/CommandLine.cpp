@@ -75,6 +75,18 @@ CommandLine::Parse(int argc, char** argv)
 	return -1;
 }
 
+int
+CommandLine::Answer(int argc, char** argv)
+{
+	if (argc < 2)
+		return -1;
+	std::string answer, error;
+	if (!_Read(1, argv + 1, true, answer, error) || answer.empty())
+		return -1;
+	fputs(answer.c_str(), stdout);
+	return 0;
+}
+
 bool
 CommandLine::Read(int count, const char* const* arguments, std::string& error)
 {

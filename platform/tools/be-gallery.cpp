@@ -17,6 +17,8 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "tools/CommandLine.h"
+
 namespace {
 
 const uint32 kShowAlert = 'alrt';
@@ -317,11 +319,20 @@ public:
 	void ReadyToRun() override { (new GalleryWindow)->Show(); }
 };
 
+const char* kUsage =
+	"usage: be-gallery\n"
+	"\n"
+	"One window that shows what the interface kit draws: the system fonts and colours,\n"
+	"bitmaps, drawing modes, lines and rectangles, a button that opens an alert, and a column\n"
+	"list of dates, icons and strings, on the display that BE_DISPLAY chooses.\n";
+
 } // namespace
 
 int
-main()
+main(int argc, char** argv)
 {
+	if (int status = BPrivate::CommandLine("be-gallery", kUsage).Answer(argc, argv); status >= 0)
+		return status;
 	GalleryApp app;
 	app.Run();
 	return 0;

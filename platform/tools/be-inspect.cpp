@@ -90,6 +90,8 @@ const char* kUsage =
 	"  key KEY [MODIFIERS]          KEY: a character or Escape, Return, Tab, Up ...;\n"
 	"                               MODIFIERS: shift+control+command+option or a number\n"
 	"  close ID                     what the window's close box does\n"
+	"  quit SIGNATURE|PID           what the Deskbar's quit item does: asks the application\n"
+	"                               to quit\n"
 	"  workspace N\n"
 	"  deskbar LOCATION [LEFT TOP RIGHT BOTTOM]   LOCATION: top, bottom, left-top,\n"
 	"                               right-top, left-bottom, right-bottom or 0..5\n";
@@ -566,6 +568,27 @@ CommandClose(const char* id)
 				   0);
 }
 
+// The platform's quit request, to an application named by its signature or its process.
+int
+CommandQuit(const char* name)
+{
+	char* end;
+	long team = strtol(name, &end, 10);
+	bool byTeam = end != name && *end == '\0';
+	if (byTeam && (team <= 0 || team > INT32_MAX))
+		return Fail(std::string("no application runs as ") + name);
+	status_t status;
+	BMessenger app(byTeam ? NULL : name, byTeam ? team_id(team) : -1, &status);
+	if (status != B_OK)
+		return Fail(std::string("no application runs as ") + name);
+	BMessage quit(B_QUIT_REQUESTED);
+	status = app.SendMessage(&quit, (BHandler*)NULL, kSendTimeout);
+	if (status != B_OK)
+		return Fail(std::string("application ") + name +
+					" does not answer: " + be_strerror(status));
+	return 0;
+}
+
 int
 CommandWorkspace(const char* text)
 {
@@ -653,6 +676,8 @@ main(int argc, char** argv)
 		return CommandKey(args[0], count == 2 ? args[1] : NULL);
 	if (strcmp(command, "close") == 0 && count == 1)
 		return CommandClose(args[0]);
+	if (strcmp(command, "quit") == 0 && count == 1)
+		return CommandQuit(args[0]);
 	if (strcmp(command, "workspace") == 0 && count == 1)
 		return CommandWorkspace(args[0]);
 	if (strcmp(command, "deskbar") == 0 && count >= 1)

@@ -334,6 +334,29 @@ TEST_P(SkimbrelTest, KeepsRunningWithoutWindows)
 	Open({ann});
 	EXPECT_TRUE(WaitForLogWindows(1));
 	EXPECT_EQ(viewer, ViewerPid());
+
+	// With no window left, the Deskbar's quit item is how it ends.
+	ASSERT_EQ(0, Inspect({"close", WindowsTitled("Parlora - Log Viewer")[0].id}).status);
+	ASSERT_TRUE(WaitForLogWindows(0));
+	test::RunResult quit = Inspect({"quit", std::to_string(viewer)});
+	ASSERT_EQ(0, quit.status) << quit.err;
+	EXPECT_TRUE(test::WaitFor([&] { return ViewerPid() < 0; })) << "skimbrel stayed";
+}
+
+// The quit request by signature closes the windows that are open, and the viewer ends.
+TEST_P(SkimbrelTest, QuitsWhenAskedBySignature)
+{
+	Open({PersonWithLog("Ann")});
+	ASSERT_TRUE(WaitForLogWindows(1));
+	test::RunResult quit = Inspect({"quit", kSignature});
+	ASSERT_EQ(0, quit.status) << quit.err;
+	EXPECT_TRUE(test::WaitFor([&] { return ViewerPid() < 0; })) << "skimbrel stayed";
+
+	for (const char* nobody : {kSignature, "application/x-vnd.nobody", "999999999"}) {
+		test::RunResult refused = Inspect({"quit", nobody});
+		EXPECT_EQ(1, refused.status) << nobody;
+		EXPECT_EQ("be-inspect: no application runs as " + std::string(nobody) + "\n", refused.err);
+	}
 }
 
 // The file manager's route: be-addon loads the add-on module and calls its process_refs,

@@ -1,4 +1,5 @@
-// parlora-post's errors: a clear message and status 1, and nothing posted.
+// parlora-post's errors: a clear message, status 2 for a mistake in the command line and 1
+// for anything else, and nothing posted.
 #include "ServerFixture.h"
 
 TEST(PostToolTest, ServerNotRunning)
@@ -40,45 +41,54 @@ TEST_F(PostArgumentsTest, BadArgumentsPostNothing)
 	struct Case
 	{
 		std::vector<std::string> arguments;
+		int status;
 		const char* error;
 	} cases[] = {
-		{{}, "usage:"},
-		{{"shout"}, "unknown form \"shout\""},
-		{{"message", "--contact", contact, "--protocol", "aim", "--id", "c"}, "--text is missing"},
+		{{}, 2, "usage:"},
+		{{"shout"}, 2, "unknown form \"shout\""},
+		{{"message", "--contact", contact, "--protocol", "aim", "--id", "c"},
+		 2,
+		 "--text is missing"},
 		{{"message", "--contact", missing, "--protocol", "aim", "--id", "c", "--text", "t"},
+		 1,
 		 "nobody: "},
 		{{"message", "--contact", contact, "--protocol", "aim", "--id", "c", "--text", "t",
 		  "--text", "u"},
+		 2,
 		 "--text given twice"},
 		{{"sent", "--contact", contact, "--protocol", "aim", "--id", "c", "--status", "away",
 		  "--text", "t"},
+		 2,
 		 "unknown option --status"},
 		{{"status", "--contact", contact, "--protocol", "aim", "--id", "c", "--status", "away"},
+		 2,
 		 "--old-status is missing"},
-		{{"status", "--contact"}, "--contact needs a value"},
-		{{"error"}, "--error is missing"},
-		{{"error", "--error", "x", "--kind", "four"}, "--kind needs a whole number"},
-		{{"raw", "--int32", "n=1"}, "--what is missing"},
-		{{"raw", "--what", "TOOLONG"}, "--what needs a four-character code"},
-		{{"raw", "--what", "IMme", "--int32", "n=x"}, "--int32 n needs a whole number"},
-		{{"raw", "--what", "IMme", "--int32", "n"}, "--int32 needs NAME=VALUE"},
-		{{"raw", "--what", "IMme", "--bool", "b=yes"}, "--bool b needs true or false"},
-		{{"raw", "--what", "IMme", "--ref", "r=" + missing}, "nobody: "},
+		{{"status", "--contact"}, 2, "--contact needs a value"},
+		{{"error"}, 2, "--error is missing"},
+		{{"error", "--error", "x", "--kind", "four"}, 2, "--kind needs a whole number"},
+		{{"raw", "--int32", "n=1"}, 2, "--what is missing"},
+		{{"raw", "--what", "TOOLONG"}, 2, "--what needs a four-character code"},
+		{{"raw", "--what", "IMme", "--int32", "n=x"}, 2, "--int32 n needs a whole number"},
+		{{"raw", "--what", "IMme", "--int32", "n"}, 2, "--int32 needs NAME=VALUE"},
+		{{"raw", "--what", "IMme", "--bool", "b=yes"}, 2, "--bool b needs true or false"},
+		{{"raw", "--what", "IMme", "--ref", "r=" + missing}, 1, "nobody: "},
 		{{"raw", "--what", "IMme", "--int32", "n=1", "--string", "n=x"},
+		 2,
 		 "the field n was already given with another type"},
-		{{"raw", "--what", "IMme", "--float", "f=1"}, "unknown option --float"},
-		{{"--from", missing}, "nobody: "},
-		{{"--from"}, "--from needs a value"},
-		{{"--from", bad}, "bad.jsonl: line 3, column 17: expected a member name"},
-		{{"--from", typed}, "typed.jsonl: line 1: field \"n\": expected a whole number"},
-		{{"--from", ghost}, "ghost.jsonl: line 2: field \"contact\": names no existing file"},
+		{{"raw", "--what", "IMme", "--float", "f=1"}, 2, "unknown option --float"},
+		{{"--from", missing}, 1, "nobody: "},
+		{{"--from"}, 2, "--from needs a value"},
+		{{"--from", bad}, 1, "bad.jsonl: line 3, column 17: expected a member name"},
+		{{"--from", typed}, 1, "typed.jsonl: line 1: field \"n\": expected a whole number"},
+		{{"--from", ghost}, 1, "ghost.jsonl: line 2: field \"contact\": names no existing file"},
 		{{"--from", pathless},
+		 1,
 		 "pathless.jsonl: line 1: field \"contact\": names no existing file (no "
 		 "\"directory_path\" tells its folder)"},
 	};
 	for (const Case& c : cases) {
 		test::RunResult result = Post(c.arguments);
-		EXPECT_EQ(result.status, 1) << c.error;
+		EXPECT_EQ(result.status, c.status) << c.error;
 		EXPECT_NE(result.err.find(c.error), std::string::npos)
 			<< "expected \"" << c.error << "\" in: " << result.err;
 	}

@@ -184,26 +184,52 @@ TEST_F(SettingsTest, SetTypesTheValueAndTellsTheClient)
 	struct Refused
 	{
 		std::vector<std::string> arguments;
+		int status;
 		const char* error;
 	} refused[] = {
-		{{"set", "nobody", "auto_start", "true"}, "unknown client nobody"},
-		{{"get", "nobody"}, "unknown client nobody"},
-		{{"template", "nobody"}, "unknown client nobody"},
-		{{"set", "Flarecast", "volume", "3"}, "Flarecast has no setting volume"},
-		{{"set", "Flarecast", "auto_start", "yes"}, "give true or false"},
-		{{"set", "Flarecast", "lines", "3x"}, "give a number"},
-		{{"set", "Flarecast", "lines"}, "usage:"},
-		{{"frobnicate"}, "usage:"},
+		{{"set", "nobody", "auto_start", "true"},
+		 1,
+		 "unknown client nobody: it has published no settings template; stored clients: "
+		 "Flarecast\n"},
+		{{"get", "nobody"}, 1, "unknown client nobody"},
+		{{"template", "nobody"}, 1, "; stored clients: Flarecast\n"},
+		{{"set", "Flarecast", "volume", "3"}, 1, "Flarecast has no setting volume"},
+		{{"set", "Flarecast", "auto_start", "yes"}, 1, "give true or false"},
+		{{"set", "Flarecast", "lines", "3x"}, 1, "give a number"},
+		{{"set", "Flarecast", "lines"}, 2, "usage:"},
+		{{"list", "Flarecast"}, 2, "usage:"},
+		{{"frobnicate"}, 2, "usage:"},
 	};
 	for (const Refused& r : refused) {
 		test::RunResult result = Settings(r.arguments);
-		EXPECT_EQ(result.status, 1) << r.error;
+		EXPECT_EQ(result.status, r.status) << r.error;
 		EXPECT_NE(result.err.find(r.error), std::string::npos) << result.err;
 	}
 	// A refused value changes nothing and tells the client nothing.
 	ASSERT_EQ(im_load_client_settings("Flarecast", &loaded), B_OK);
 	EXPECT_TRUE(loaded.GetBool("auto_start", false));
 	EXPECT_EQ(Lines("client").size(), notices);
+}
+
+TEST_F(SettingsTest, ListNamesTheStoredClients)
+{
+	test::RunResult none = Settings({"list"});
+	ASSERT_EQ(none.status, 0) << none.err;
+	EXPECT_EQ(none.out, "");
+	test::RunResult unknown = Settings({"get", "nobody"});
+	EXPECT_NE(unknown.err.find("; no client has stored settings\n"), std::string::npos)
+		<< unknown.err;
+
+	// A template alone, settings alone and both: each client once, in order.
+	BMessage settingsTemplate = MakeTemplate();
+	ASSERT_EQ(im_save_client_template("popper", &settingsTemplate), B_OK);
+	PublishClient("logger", false);
+	BMessage settings;
+	settings.AddBool("auto_start", false);
+	ASSERT_EQ(im_save_client_settings("archive", &settings), B_OK);
+	test::RunResult listed = Settings({"list"});
+	ASSERT_EQ(listed.status, 0) << listed.err;
+	EXPECT_EQ(listed.out, "archive\nlogger\npopper\n");
 }
 
 // A client that listens through a window gets the notice there, as the popper does.

@@ -35,6 +35,9 @@ public:
 	// Reads the arguments after argv[0]: -1 to go on with Operands(), else the status to end
 	// the tool with (the usage, the version or the mistake printed).
 	int Parse(int argc, char** argv);
+	// For a program whose arguments are its own: when the first one is -h, --help or
+	// --version, prints the answer and gives 0; else -1, and the arguments are the program's.
+	int Answer(int argc, char** argv);
 	// Reads all `count` arguments (a command's, after the command) without printing: false,
 	// with `error` set, on a mistake. -h, --help and --version are not special here.
 	bool Read(int count, const char* const* arguments, std::string& error);

@@ -120,8 +120,8 @@ TEST(CommandLineTest, EveryToolReadsItsCommandLineAlike)
 		{"be-inspect", "usage: be-inspect", 2},
 		{"be-rescomp", "usage: be-rescomp", 2},
 		{"be-addon", "usage: be-addon", 2},
-		{"parlora-post", "usage: parlora-post", 1},
-		{"parlora-settings", "usage: parlora-settings", 1},
+		{"parlora-post", "usage: parlora-post", 2},
+		{"parlora-settings", "usage: parlora-settings", 2},
 		{"parlora-server", "usage: parlora-server", 2},
 	};
 	std::vector<test::ToolCase> cases;
@@ -137,6 +137,23 @@ TEST(CommandLineTest, EveryToolReadsItsCommandLineAlike)
 						 tool.usageStatus,
 						 "",
 						 std::string(tool.name) + ": unknown option --bogus\n" + tool.usage});
+	}
+	test::CheckTools(cases);
+}
+
+// The programs whose other arguments are their own answer -h, --help and --version the same
+// way instead of starting.
+TEST(CommandLineTest, ProgramsAnswerHelpAndVersion)
+{
+	std::vector<test::ToolCase> cases;
+	for (const char* program : {"quillet", "IM_Flarecast", "skimbrel", "be-gallery"}) {
+		std::string usage = std::string("usage: ") + program;
+		cases.push_back({{program, "-h"}, 0, usage, ""});
+		cases.push_back({{program, "--help"}, 0, usage, ""});
+		cases.push_back({{program, "--version"},
+						 0,
+						 std::string(program) + " (Parlora desktop tools) " BE_PROJECT_VERSION "\n",
+						 ""});
 	}
 	test::CheckTools(cases);
 }
