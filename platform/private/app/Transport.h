@@ -1,6 +1,9 @@
-// Messages between processes: each process listens on <runtime folder>/<pid>.sock and
-// keeps one outgoing connection per peer. A frame is a fixed header (target port and
-// handler token, the reply messenger, flags) followed by the flattened message.
+// Messages between processes, the front of the transport wing (app/transport/): each
+// process listens on <runtime folder>/<pid>.sock (SocketListener.cpp) and keeps one outgoing
+// connection per peer (PeerConnection.cpp); what those still hold when the process ends is
+// handed on (HandOver.cpp). A frame (FrameCodec.cpp) is a fixed header (target port and
+// handler token, the reply messenger, flags) followed by the flattened message. One object
+// holds the process's part of it all (TransportState.h).
 #ifndef _TRANSPORT_H
 #define _TRANSPORT_H
 

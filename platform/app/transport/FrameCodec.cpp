@@ -1,0 +1,149 @@
+#include "app/transport/FrameCodec.h"
+
+#include <Message.h>
+#include <Messenger.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+
+#include "app/transport/TransportState.h"
+
+namespace BPrivate {
+
+// A connection's read buffer starts this small and grows up to the streaming size with use.
+static const size_t kFirstReadBuffer = 4 * 1024;
+static const size_t kStreamBuffer = 256 * 1024;
+
+FrameHeader
+MakeFrameHeader(uint32 kind, int32 port, int32 token, uint32 size)
+{
+	FrameHeader header = {};
+	header.magic = kFrameMagic;
+	header.size = size;
+	header.kind = kind;
+	header.port = port;
+	header.token = token;
+	header.replyTeam = -1;
+	header.replyPort = -1;
+	header.replyToken = B_NULL_TOKEN;
+	return header;
+}
+
+status_t
+AppendMessageFrame(std::string& out, int32 port, int32 token, const BMessage& message, size_t size,
+				   const BMessenger& replyTo, uint32 flags)
+{
+	FrameHeader header = MakeFrameHeader(kFrameMessage, port, token, (uint32)size);
+	header.replyTeam = replyTo.Team();
+	header.replyPort = replyTo.Port();
+	header.replyToken = replyTo.Token();
+	header.flags = flags;
+	size_t start = out.size();
+	out.resize(start + sizeof(header) + size);
+	memcpy(out.data() + start, &header, sizeof(header));
+	if (message.Flatten(out.data() + start + sizeof(header), size) != B_OK) {
+		out.resize(start);
+		return B_BAD_VALUE;
+	}
+	return B_OK;
+}
+
+std::string
+EncodeMessageFrame(int32 port, int32 token, const BMessage& message, const BMessenger& replyTo,
+				   uint32 flags)
+{
+	ssize_t size = message.FlattenedSize();
+	std::string frame;
+	if (size <= 0 || size > (ssize_t)kFrameMaxSize ||
+		AppendMessageFrame(frame, port, token, message, size, replyTo, flags) != B_OK)
+		return std::string();
+	return frame;
+}
+
+bool
+WriteAll(int fd, const char* data, size_t size)
+{
+	while (size > 0) {
+		ssize_t written = send(fd, data, size, MSG_NOSIGNAL);
+		if (written < 0) {
+			if (errno == EINTR)
+				continue;
+			return false;
+		}
+		data += written;
+		size -= written;
+	}
+	return true;
+}
+
+void
+SendControl(int fd, uint32 kind, int32 port, int32 token, uint32 flags)
+{
+	FrameHeader header = MakeFrameHeader(kind, port, token, 0);
+	header.flags = flags;
+	WriteAll(fd, reinterpret_cast<const char*>(&header), sizeof(header));
+}
+
+ReadBuffer::ReadBuffer(FrameRoom& room)
+	: fRoom(room), fData(new char[kFirstReadBuffer]), fSize(kFirstReadBuffer)
+{
+}
+
+ReadBuffer::~ReadBuffer()
+{
+	_GiveBack();
+}
+
+void
+ReadBuffer::Added(size_t bytes)
+{
+	fFilled += bytes;
+	// A read that filled the buffer: the stream is busy, read more at once next time.
+	if (fFilled == fSize && fSize < kStreamBuffer)
+		_Resize(std::min(fSize * 2, kStreamBuffer));
+}
+
+void
+ReadBuffer::Reserve(size_t bytes)
+{
+	if (bytes <= fSize)
+		return;
+	size_t beyond = bytes > kStreamBuffer ? bytes - kStreamBuffer : 0;
+	if (beyond > fTaken) {
+		fRoom.Take(beyond - fTaken);
+		fTaken = beyond;
+	}
+	_Resize(bytes);
+}
+
+void
+ReadBuffer::Consumed(size_t bytes)
+{
+	memmove(fData.get(), fData.get() + bytes, fFilled - bytes);
+	fFilled -= bytes;
+	if (fTaken > 0 && fFilled <= kStreamBuffer) {
+		_Resize(kStreamBuffer);
+		_GiveBack();
+	}
+}
+
+void
+ReadBuffer::_Resize(size_t size)
+{
+	// Not zeroed: the bytes are read into before they are looked at.
+	std::unique_ptr<char[]> data(new char[size]);
+	memcpy(data.get(), fData.get(), fFilled);
+	fData = std::move(data);
+	fSize = size;
+}
+
+void
+ReadBuffer::_GiveBack()
+{
+	if (fTaken > 0)
+		fRoom.Give(fTaken);
+	fTaken = 0;
+}
+
+} // namespace BPrivate

@@ -1,0 +1,317 @@
+// Outgoing connections, one per peer, each with a writer thread: senders append frames to
+// a buffer and the writer sends whatever has gathered in one call, so a busy sender costs
+// no syscall and no wakeup per message. A bounded buffer makes a sender wait, up to its
+// timeout, while the receiver's queue (and so its socket) is full.
+#include "app/transport/PeerConnection.h"
+
+#include <Message.h>
+#include <Messenger.h>
+
+#include <errno.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "app/MessagePrivate.h"
+#include "app/Tokens.h"
+#include "app/transport/FrameCodec.h"
+#include "app/transport/HandOver.h"
+#include "app/transport/TransportState.h"
+
+namespace BPrivate {
+
+namespace {
+
+const size_t kMaxPendingBytes = 256 * 1024;
+const bigtime_t kQueryTimeout = 2000000;
+
+void
+PeerBroke(const std::shared_ptr<Peer>& peer)
+{
+	std::set<int32> slots;
+	{
+		std::lock_guard<std::mutex> locker(peer->lock);
+		if (peer->broken)
+			return;
+		peer->broken = true;
+		slots.swap(peer->watchedSlots);
+		peer->room.notify_all();
+		peer->work.notify_all();
+		peer->answers.notify_all();
+	}
+	{
+		TransportState& state = TransportState::Get();
+		std::lock_guard<std::mutex> locker(state.peersLock);
+		auto found = state.peers.find(peer->team);
+		if (found != state.peers.end() && found->second == peer)
+			state.peers.erase(found);
+	}
+	// Whoever waits for a reply from the peer learns that none will come; a reply that came
+	// just before the end (over the peer's own connection) is still taken.
+	for (int32 port : slots) {
+		std::shared_ptr<LooperState> state = StateForPort(port);
+		if (state != nullptr)
+			state->Queue().Seal();
+	}
+	shutdown(peer->fd, SHUT_RDWR);
+}
+
+// Sends what the writer took, a piece at a time, so that it can stop between pieces once
+// the end of the process has taken the rest. False when the connection broke.
+bool
+SendTaken(Peer& peer)
+{
+	while (true) {
+		const char* data;
+		size_t size;
+		{
+			std::lock_guard<std::mutex> locker(peer.lock);
+			if (peer.handedOver)
+				return true;
+			if (peer.sent == peer.sending.size())
+				return true;
+			data = peer.sending.data() + peer.sent;
+			size = peer.sending.size() - peer.sent;
+			peer.writing = true;
+		}
+		ssize_t written = send(peer.fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+		int error = errno;
+		{
+			std::lock_guard<std::mutex> locker(peer.lock);
+			peer.writing = false;
+			if (written > 0)
+				peer.sent += written;
+			peer.writerOut.notify_all();
+		}
+		if (written >= 0 || error == EINTR)
+			continue;
+		if (error != EAGAIN && error != EWOULDBLOCK)
+			return false;
+		pollfd ready = {peer.fd, POLLOUT, 0};
+		poll(&ready, 1, 100);
+	}
+}
+
+void
+PeerWriter(std::shared_ptr<Peer> peer)
+{
+	while (true) {
+		{
+			std::unique_lock<std::mutex> locker(peer->lock);
+			while (peer->pending.empty() && !peer->broken && !peer->handedOver) {
+				peer->writerSleeping = true;
+				peer->work.wait(locker);
+				peer->writerSleeping = false;
+			}
+			if (peer->broken || peer->handedOver)
+				break;
+			peer->sending.clear();
+			if (peer->sending.capacity() > 4 * kMaxPendingBytes)
+				peer->sending.shrink_to_fit();
+			peer->sending.swap(peer->pending);
+			peer->sent = 0;
+			peer->room.notify_all();
+		}
+		if (!SendTaken(*peer)) {
+			PeerBroke(peer);
+			break;
+		}
+	}
+}
+
+void
+PeerReader(std::shared_ptr<Peer> peer)
+{
+	ReadFrames(peer->fd, TransportState::Get().frameRoom, "answer from a peer",
+			   [&](const FrameHeader& header, const char*) {
+				   std::lock_guard<std::mutex> locker(peer->lock);
+				   if (header.kind == kFrameDeadPort)
+					   peer->deadPorts.insert(header.port);
+				   else if (header.kind == kFramePortAnswer) {
+					   peer->queryAnswers[header.token] = header.flags != 0 ? 1 : 0;
+					   if (header.flags == 0)
+						   peer->deadPorts.insert(header.port);
+					   peer->answers.notify_all();
+				   } else if (header.kind == kFrameSyncAnswer) {
+					   peer->queryAnswers[header.token] = 1;
+					   peer->answers.notify_all();
+				   }
+			   });
+	PeerBroke(peer);
+}
+
+std::shared_ptr<Peer>
+GetPeer(team_id team)
+{
+	TransportState& state = TransportState::Get();
+	std::lock_guard<std::mutex> locker(state.peersLock);
+	auto found = state.peers.find(team);
+	if (found != state.peers.end())
+		return found->second;
+
+	std::string path = SocketPath(team);
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	if (path.size() >= sizeof(address.sun_path))
+		return nullptr;
+	strcpy(address.sun_path, path.c_str());
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return nullptr;
+	if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+		close(fd);
+		return nullptr;
+	}
+	if (state.flushOwner < 0) {
+		state.flushOwner = getpid();
+		atexit(FlushAtExit);
+	}
+	auto peer = std::make_shared<Peer>();
+	peer->team = team;
+	peer->fd = fd;
+	state.peers[team] = peer;
+	std::thread(PeerWriter, peer).detach();
+	std::thread(PeerReader, peer).detach();
+	return peer;
+}
+
+bool
+WaitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& locker, bigtime_t timeout,
+		const std::function<bool()>& ready)
+{
+	if (timeout == B_INFINITE_TIMEOUT) {
+		condition.wait(locker, ready);
+		return true;
+	}
+	return condition.wait_for(locker, std::chrono::microseconds(timeout), ready);
+}
+
+} // namespace
+
+Peer::~Peer()
+{
+	if (fd >= 0)
+		close(fd);
+}
+
+bool
+Ask(Peer& peer, uint32 kind, int32 port, bigtime_t timeout, int32* answer)
+{
+	std::unique_lock<std::mutex> locker(peer.lock);
+	if (peer.broken)
+		return false;
+	int32 query = peer.nextQuery++;
+	FrameHeader header = MakeFrameHeader(kind, port, query, 0);
+	peer.pending.append(reinterpret_cast<const char*>(&header), sizeof(header));
+	if (peer.writerSleeping)
+		peer.work.notify_one();
+	WaitFor(peer.answers, locker, timeout,
+			[&] { return peer.broken || peer.queryAnswers.count(query) > 0; });
+	auto found = peer.queryAnswers.find(query);
+	if (found == peer.queryAnswers.end())
+		return false;
+	*answer = found->second;
+	peer.queryAnswers.erase(found);
+	return true;
+}
+
+status_t
+SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
+		   const BMessenger& replyTo, uint32 flags, bigtime_t timeout)
+{
+	// Replies to this process need somewhere to arrive.
+	if (replyTo.Port() >= 0 && replyTo.Team() == getpid())
+		StartListening();
+	// A message larger than a frame may be is refused here, as a port refuses one, rather
+	// than sent for the receiver to drop with the connection.
+	ssize_t size = message.FlattenedSize();
+	if (size <= 0 || size > (ssize_t)kFrameMaxSize)
+		return B_BAD_VALUE;
+	std::shared_ptr<Peer> peer = GetPeer(team);
+	if (peer == nullptr)
+		return B_BAD_PORT_ID;
+
+	std::unique_lock<std::mutex> locker(peer->lock);
+	if (peer->broken || peer->deadPorts.count(port) > 0)
+		return B_BAD_PORT_ID;
+	if (peer->pending.size() >= kMaxPendingBytes) {
+		if (timeout <= 0)
+			return B_WOULD_BLOCK;
+		bool room = WaitFor(peer->room, locker, timeout, [&] {
+			return peer->broken || peer->pending.size() < kMaxPendingBytes;
+		});
+		if (peer->broken)
+			return B_BAD_PORT_ID;
+		if (!room)
+			return B_TIMED_OUT;
+	}
+	if (AppendMessageFrame(peer->pending, port, token, message, size, replyTo, flags) != B_OK)
+		return B_BAD_VALUE;
+	if (peer->writerSleeping)
+		peer->work.notify_one();
+	return B_OK;
+}
+
+status_t
+WaitUntilDelivered(team_id team, bigtime_t timeout)
+{
+	std::shared_ptr<Peer> peer = GetPeer(team);
+	if (peer == nullptr)
+		return B_BAD_PORT_ID;
+	int32 answer;
+	if (Ask(*peer, kFrameSync, -1, timeout, &answer))
+		return B_OK;
+	std::lock_guard<std::mutex> locker(peer->lock);
+	return peer->broken ? B_BAD_PORT_ID : B_TIMED_OUT;
+}
+
+bool
+IsRemotePortValid(team_id team, int32 port)
+{
+	std::shared_ptr<Peer> peer = GetPeer(team);
+	if (peer == nullptr)
+		return false;
+	{
+		std::lock_guard<std::mutex> locker(peer->lock);
+		if (peer->broken || peer->deadPorts.count(port) > 0)
+			return false;
+	}
+	int32 alive = 0;
+	return Ask(*peer, kFrameQueryPort, port, kQueryTimeout, &alive) && alive != 0;
+}
+
+void
+WatchPeerForSlot(team_id team, int32 slotPort)
+{
+	std::shared_ptr<Peer> peer = GetPeer(team);
+	if (peer == nullptr)
+		return;
+	std::lock_guard<std::mutex> locker(peer->lock);
+	if (!peer->broken)
+		peer->watchedSlots.insert(slotPort);
+}
+
+void
+UnwatchPeerForSlot(team_id team, int32 slotPort)
+{
+	TransportState& state = TransportState::Get();
+	std::shared_ptr<Peer> peer;
+	{
+		std::lock_guard<std::mutex> locker(state.peersLock);
+		auto found = state.peers.find(team);
+		if (found == state.peers.end())
+			return;
+		peer = found->second;
+	}
+	std::lock_guard<std::mutex> locker(peer->lock);
+	peer->watchedSlots.erase(slotPort);
+}
+
+} // namespace BPrivate

@@ -1,0 +1,185 @@
+// This process's socket in the runtime folder, <runtime folder>/<pid>.sock: a thread per
+// accepted connection delivers its frames to the local queues, in order.
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <Message.h>
+
+#include "app/MessagePrivate.h"
+#include "app/Tokens.h"
+#include "app/Transport.h"
+#include "app/transport/FrameCodec.h"
+#include "app/transport/TransportState.h"
+#include "storage/BootVolume.h"
+
+namespace BPrivate {
+
+namespace {
+
+// An accept loop out of descriptors waits this long before it tries again.
+const bigtime_t kAcceptBackOff = 100000;
+
+// One connection accepted by the listener: delivers its frames to the local queues.
+void
+ServeConnection(int fd)
+{
+	ucred credentials;
+	socklen_t length = sizeof(credentials);
+	if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+		credentials.uid != getuid()) {
+		fprintf(stderr, "be: refused a connection from another user\n");
+		close(fd);
+		return;
+	}
+	ReadFrames(
+		fd, TransportState::Get().frameRoom, "incoming connection",
+		[&](const FrameHeader& header, const char* data) {
+			if (header.kind == kFrameQueryPort) {
+				std::shared_ptr<LooperState> state = StateForPort(header.port);
+				bool alive = state != nullptr && !state->Queue().IsClosed();
+				SendControl(fd, kFramePortAnswer, header.port, header.token, alive ? 1 : 0);
+				return;
+			}
+			if (header.kind == kFrameSync) {
+				// Frames are handled in order: every message before this one is queued.
+				SendControl(fd, kFrameSyncAnswer, -1, header.token, 0);
+				return;
+			}
+			if (header.kind != kFrameMessage)
+				return;
+			BMessage* message = new BMessage;
+			size_t used = 0;
+			if (message->Unflatten(data, header.size, &used) != B_OK || used != header.size) {
+				fprintf(stderr, "be: dropped a malformed message frame (%u bytes)\n", header.size);
+				delete message;
+				return;
+			}
+			BMessage::Private delivery(message);
+			delivery.ClearDelivery();
+			delivery.SetTarget(header.token, header.token == B_PREFERRED_TOKEN);
+			if (header.replyPort >= 0)
+				delivery.SetReplyTo(header.replyTeam, header.replyPort, header.replyToken);
+			delivery.SetRemote(true);
+			delivery.SetSourceWaiting((header.flags & kFrameFlagSourceWaiting) != 0);
+			delivery.SetIsReply((header.flags & kFrameFlagIsReply) != 0);
+			std::shared_ptr<LooperState> state = StateForPort(header.port);
+			// Waiting for room here holds back the sender: that is its flow control.
+			status_t status =
+				state != nullptr ? state->Queue().Push(message, B_INFINITE_TIMEOUT) : B_BAD_PORT_ID;
+			if (status != B_OK) {
+				delete message;
+				SendControl(fd, kFrameDeadPort, header.port, header.token, 0);
+			}
+		});
+	close(fd);
+}
+
+void
+RemoveSocket()
+{
+	SocketListenerState& listener = TransportState::Get().listener;
+	if (listener.listening && listener.owner == getpid())
+		unlink(listener.path.c_str());
+}
+
+void
+AcceptLoop(int fd)
+{
+	bool saidOutOfDescriptors = false;
+	while (true) {
+		int connection = accept4(fd, NULL, NULL, SOCK_CLOEXEC);
+		if (connection < 0) {
+			if (errno == EINTR || errno == ECONNABORTED)
+				continue;
+			// Out of descriptors (or memory): the connection waits in the backlog until
+			// some are free again; trying at once would only spin.
+			if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+				if (!saidOutOfDescriptors) {
+					fprintf(stderr, "be: cannot accept a connection now, trying again: %s\n",
+							strerror(be_status_from_errno(errno)));
+				}
+				saidOutOfDescriptors = true;
+				snooze(kAcceptBackOff);
+				continue;
+			}
+			return;
+		}
+		saidOutOfDescriptors = false;
+		try {
+			std::thread(ServeConnection, connection).detach();
+		} catch (const std::system_error&) {
+			fprintf(stderr, "be: refused a connection: %s\n", strerror(B_NO_MORE_THREADS));
+			close(connection);
+		}
+	}
+}
+
+} // namespace
+
+std::string
+SocketPath(team_id team)
+{
+	return RuntimeFolder() + "/" + std::to_string(team) + ".sock";
+}
+
+status_t
+StartListening()
+{
+	SocketListenerState& listener = TransportState::Get().listener;
+	if (listener.listening && listener.owner == getpid())
+		return B_OK;
+	std::lock_guard<std::mutex> locker(listener.lock);
+	if (listener.listening && listener.owner == getpid())
+		return B_OK;
+	std::string path = SocketPath(getpid());
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	if (path.size() >= sizeof(address.sun_path))
+		return B_NAME_TOO_LONG;
+	strcpy(address.sun_path, path.c_str());
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return be_status_from_errno(errno);
+	// A socket left by a dead process with our pid.
+	unlink(path.c_str());
+	if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+		listen(fd, 128) != 0) {
+		status_t status = be_status_from_errno(errno);
+		close(fd);
+		return status;
+	}
+	chmod(path.c_str(), 0600);
+	bool first = listener.owner < 0;
+	listener.fd = fd;
+	listener.path = path;
+	listener.owner = getpid();
+	listener.listening = true;
+	if (first)
+		atexit(RemoveSocket);
+	std::thread(AcceptLoop, fd).detach();
+	return B_OK;
+}
+
+void
+StopListening()
+{
+	SocketListenerState& listener = TransportState::Get().listener;
+	std::lock_guard<std::mutex> locker(listener.lock);
+	if (!listener.listening || listener.owner != getpid())
+		return;
+	unlink(listener.path.c_str());
+	shutdown(listener.fd, SHUT_RDWR);
+	listener.listening = false;
+}
+
+} // namespace BPrivate

@@ -1,0 +1,115 @@
+// Frames on a connection's byte stream: writing them, and splitting what is read into them.
+#ifndef _FRAME_CODEC_H
+#define _FRAME_CODEC_H
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <errno.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Transport.h"
+
+class BMessage;
+class BMessenger;
+
+namespace BPrivate {
+
+class FrameRoom;
+
+FrameHeader MakeFrameHeader(uint32 kind, int32 port, int32 token, uint32 size);
+
+// Appends the frame of a message of `size` flattened bytes to `out`; B_BAD_VALUE, with `out`
+// as it was, when the message does not flatten.
+status_t AppendMessageFrame(std::string& out, int32 port, int32 token, const BMessage& message,
+							size_t size, const BMessenger& replyTo, uint32 flags);
+
+// Writes all of it, waiting as long as the socket needs; false when the connection broke.
+bool WriteAll(int fd, const char* data, size_t size);
+void SendControl(int fd, uint32 kind, int32 port, int32 token, uint32 flags);
+
+// A connection's read buffer: small at first, grown while reads fill it up to a streaming
+// size, and beyond that only for a frame that needs it (with room taken for it in `room`),
+// given back once that frame is handled.
+class ReadBuffer
+{
+public:
+	explicit ReadBuffer(FrameRoom& room);
+	~ReadBuffer();
+
+	char* Data() { return fData.get(); }
+	size_t Filled() const { return fFilled; }
+	char* Free() { return fData.get() + fFilled; }
+	size_t FreeSize() const { return fSize - fFilled; }
+
+	void Added(size_t bytes);
+	// Makes room for a whole frame of `bytes` bytes at the buffer's start.
+	void Reserve(size_t bytes);
+	// Drops the first `bytes` bytes, which are handled.
+	void Consumed(size_t bytes);
+
+private:
+	ReadBuffer(const ReadBuffer&) = delete;
+	ReadBuffer& operator=(const ReadBuffer&) = delete;
+
+	void _Resize(size_t size);
+	void _GiveBack();
+
+	FrameRoom& fRoom;
+	std::unique_ptr<char[]> fData;
+	size_t fSize;
+	size_t fFilled = 0;
+	size_t fTaken = 0; // room taken beyond the streaming size
+};
+
+// Whether a header read off a stream can be a frame; a stream with one that cannot is not
+// to be trusted any more.
+inline bool
+IsFrameHeader(const FrameHeader& header)
+{
+	return header.magic == (uint32)kFrameMagic && header.size <= (uint32)kFrameMaxSize;
+}
+
+// Splits a byte stream into frames; calls `handle` for each whole one. False when the
+// stream cannot be trusted any more (bad magic or an impossible size).
+template <typename Handler>
+bool
+ReadFrames(int fd, FrameRoom& room, const char* who, Handler handle)
+{
+	ReadBuffer buffer(room);
+	while (true) {
+		ssize_t count = read(fd, buffer.Free(), buffer.FreeSize());
+		if (count < 0 && errno == EINTR)
+			continue;
+		if (count <= 0)
+			return true;
+		buffer.Added(count);
+		size_t offset = 0;
+		while (buffer.Filled() - offset >= sizeof(FrameHeader)) {
+			FrameHeader header;
+			memcpy(&header, buffer.Data() + offset, sizeof(header));
+			if (!IsFrameHeader(header)) {
+				fprintf(stderr, "be: %s: not a message frame, closing the connection\n", who);
+				return false;
+			}
+			size_t frameSize = sizeof(header) + header.size;
+			if (buffer.Filled() - offset < frameSize)
+				break;
+			handle(header, buffer.Data() + offset + sizeof(header));
+			offset += frameSize;
+		}
+		buffer.Consumed(offset);
+		if (buffer.Filled() >= sizeof(FrameHeader)) {
+			FrameHeader header;
+			memcpy(&header, buffer.Data(), sizeof(header));
+			buffer.Reserve(sizeof(header) + header.size);
+		}
+	}
+}
+
+} // namespace BPrivate
+
+#endif // _FRAME_CODEC_H
