@@ -1,4 +1,5 @@
-// Where the Deskbar is. No Deskbar runs on Linux; the layer answers from its settings.
+// Where the Deskbar is. No Deskbar runs on Linux; the layer answers from its settings, or
+// from the host desktop's own panel.
 #ifndef _DESKBAR_H
 #define _DESKBAR_H
 

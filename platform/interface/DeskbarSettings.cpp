@@ -32,6 +32,7 @@ ReadDeskbarSettings()
 {
 	DeskbarSettings settings;
 	std::ifstream file(DeskbarSettingsPath());
+	settings.present = file.is_open();
 	std::string line;
 	while (std::getline(file, line)) {
 		std::istringstream words(line);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -401,6 +403,101 @@ TEST_F(SdlDisplayTest, WindowManagerMovesAndClosesTitledWindows)
 	}));
 	// The application goes on without windows.
 	EXPECT_EQ(0, test::Run({"be-inspect", "apps"}).status);
+}
+
+// The popper's frame as be-inspect lists it, "L,T,R,B", once it is shown; else "".
+std::string
+PopperFrame()
+{
+	std::string windows = test::Run({"be-inspect", "windows"}).out;
+	for (const std::string& line : test::Lines(windows)) {
+		std::vector<std::string> fields;
+		size_t start = 0;
+		for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+			fields.push_back(line.substr(start, tab - start));
+		fields.push_back(line.substr(start));
+		if (fields.size() == 6 && fields[1] == "application/x-vnd.quendra.IM_Flarecast" &&
+			fields[4] == "shown")
+			return fields[3];
+	}
+	return "";
+}
+
+// On a desktop, the desktop's own panel stands for the Deskbar: the popper sits in the work
+// area's top-right corner, below a panel that keeps the top 30 pixels, and the Deskbar
+// settings still decide when they are there.
+TEST_F(SdlDisplayTest, PopperStandsByTheDesktopsPanel)
+{
+	ASSERT_NO_FATAL_FAILURE(ConnectX());
+	std::string popperOutput = fFolder + "/popper.out";
+	fOthers.push_back(test::Spawn({"parlora-server"}));
+	fOthers.push_back(
+		test::Spawn({"/bin/sh", "-c",
+					 WithDisplay(test::BinPath("IM_Flarecast") + " > " + popperOutput + " 2>&1")}));
+	ASSERT_TRUE(test::WaitFor([&] {
+		return test::ReadFile(popperOutput).find("Status: ") != std::string::npos;
+	})) << test::ReadFile(popperOutput);
+
+	// A dock as a desktop's top panel makes it, with no window manager to read its strut.
+	::Window root = DefaultRootWindow(fX);
+	::Window panel = 0;
+	std::string settings = test::BootFolder() + "/home/config/settings/deskbar_settings";
+	auto addPanel = [&] {
+		panel = XCreateSimpleWindow(fX, root, 0, 0, 1280, 30, 0, 0, 0);
+		Atom dock = XInternAtom(fX, "_NET_WM_WINDOW_TYPE_DOCK", False);
+		XChangeProperty(fX, panel, XInternAtom(fX, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+						PropModeReplace, (unsigned char*)&dock, 1);
+		long strut[12] = {0, 0, 30, 0, 0, 0, 0, 0, 0, 1279, 0, 0};
+		XChangeProperty(fX, panel, XInternAtom(fX, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+						PropModeReplace, (unsigned char*)strut, 12);
+		XMapWindow(fX, panel);
+		XSync(fX, False);
+	};
+	auto deskbarSettings = [] {
+		ASSERT_EQ(0, test::Run({"be-inspect", "deskbar", "right-top"}).status);
+	};
+	// A window manager that keeps the bottom 40 pixels tells only the work area.
+	auto workArea = [&] {
+		std::filesystem::remove(settings);
+		XDestroyWindow(fX, panel);
+		long area[4] = {0, 0, 1280, 760};
+		XChangeProperty(fX, root, XInternAtom(fX, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+						PropModeReplace, (unsigned char*)area, 4);
+		XSync(fX, False);
+	};
+	enum { kLeft, kTop, kRight, kBottom };
+	struct Case
+	{
+		const char* name;
+		std::function<void()> change;
+		const char* right; // the frame's right edge
+		int edge;		   // and one more
+		const char* value;
+	} cases[] = {
+		{"no panel: the screen's top right, 2 px in", [] {}, "1277", kTop, "2"},
+		{"a top panel: below it, right edges aligned", addPanel, "1277", kTop, "31"},
+		// The default Deskbar of the settings, in the work area below the panel.
+		{"the Deskbar settings", deskbarSettings, "1144", kTop, "32"},
+		{"a bottom panel: above it", workArea, "1277", kBottom, "758"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		c.change();
+		ASSERT_TRUE(test::WaitFor([] { return PopperFrame().empty(); }))
+			<< "the last entry stayed past its five seconds";
+		test::RunResult posted = test::Run({"parlora-post", "error", "--error", c.name});
+		ASSERT_EQ(0, posted.status) << posted.err;
+		std::string frame;
+		ASSERT_TRUE(test::WaitFor([&] { return !(frame = PopperFrame()).empty(); }));
+		std::vector<std::string> edges;
+		size_t start = 0;
+		for (size_t comma; (comma = frame.find(',', start)) != std::string::npos; start = comma + 1)
+			edges.push_back(frame.substr(start, comma - start));
+		edges.push_back(frame.substr(start));
+		ASSERT_EQ(4u, edges.size()) << frame;
+		EXPECT_EQ(c.right, edges[kRight]) << frame;
+		EXPECT_EQ(c.value, edges[c.edge]) << frame;
+	}
 }
 
 // The gallery script, as a user runs it: the same picture from both back ends and on the

@@ -2,6 +2,7 @@
 // thread per process owns SDL: the other threads hand it requests, and it turns the window
 // system's events into the input that the base delivers to the windows.
 #include "interface/Display.h"
+#include "interface/HostDesktop.h"
 #include "interface/InputCodes.h"
 
 #include <SDL.h>
@@ -124,6 +125,8 @@ public:
 	const char* Name() const override { return "sdl"; }
 	DisplayRect ScreenFrame() override;
 	DisplayRect WorkArea() override;
+	bool OnHostDesktop() const override { return true; }
+	std::vector<DisplayPanel> Panels() override;
 
 protected:
 	void NativeAdd(int32 handle, const Window& window) override;
@@ -147,6 +150,7 @@ private:
 
 	void _Post(std::function<void()> request);
 	DisplayRect _Ask(bool usable);
+	HostDesktop _Desktop();
 	void _Loop(std::promise<bool>& started);
 	void _HandleEvent(const SDL_Event& event);
 	void _HandleWindowEvent(const SDL_WindowEvent& event);
@@ -201,7 +205,25 @@ SdlDisplay::ScreenFrame()
 DisplayRect
 SdlDisplay::WorkArea()
 {
-	return _Ask(true);
+	return _Desktop().workArea;
+}
+
+std::vector<DisplayPanel>
+SdlDisplay::Panels()
+{
+	return _Desktop().panels;
+}
+
+// An X11 desktop's panels from its hints; elsewhere the strips that SDL's usable bounds
+// leave at the screen's edges.
+HostDesktop
+SdlDisplay::_Desktop()
+{
+	HostDesktop desktop;
+	if (ReadX11Desktop(desktop))
+		return desktop;
+	DisplayRect usable = _Ask(true);
+	return DesktopFrom(_Ask(false), &usable, {});
 }
 
 DisplayRect

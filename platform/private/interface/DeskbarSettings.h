@@ -14,6 +14,7 @@ namespace BPrivate {
 
 struct DeskbarSettings
 {
+	bool present = false; // the file is there
 	deskbar_location location = B_DESKBAR_RIGHT_TOP;
 	bool expanded = true;
 	bool hasFrame = false;
@@ -25,6 +26,20 @@ std::string DeskbarSettingsPath();
 // The defaults when the file is missing; a line that cannot be read is ignored.
 DeskbarSettings ReadDeskbarSettings();
 status_t WriteDeskbarSettings(const DeskbarSettings& settings);
+
+// Where BDeskbar says the Deskbar is. The settings file decides when it is there; else, on a
+// host's desktop, the desktop's own panel stands for the Deskbar (the top one first, then
+// right, bottom and left), and without one the Deskbar is taken as the work area's top-right
+// pixel, so that what is placed by it sits in that corner; on the layer's own screen it has
+// its default place. `panel`: whether there is a panel to show at the frame.
+struct DeskbarPlace
+{
+	BRect frame;
+	deskbar_location location = B_DESKBAR_RIGHT_TOP;
+	bool expanded = true;
+	bool panel = true;
+};
+DeskbarPlace CurrentDeskbarPlace();
 
 // The Deskbar's place for a location in an area of the screen: a 134-pixel wide bar
 // (kDeskbarHeight high) in a corner, or a full-width strip at the top or bottom.

@@ -96,6 +96,17 @@ struct DisplayTraits
 	bool operator==(const DisplayTraits&) const = default;
 };
 
+// A panel of the host's desktop (a task bar, a dock): the part of the screen it keeps for
+// itself, along one edge.
+struct DisplayPanel
+{
+	enum Edge { kTop, kBottom, kLeft, kRight };
+
+	Edge edge = kTop;
+	DisplayRect frame;
+	bool operator==(const DisplayPanel&) const = default;
+};
+
 struct DisplayWindowInfo
 {
 	int32 handle;
@@ -127,6 +138,10 @@ public:
 	virtual DisplayRect ScreenFrame() = 0;
 	// The part of the screen that panels and docks leave free.
 	virtual DisplayRect WorkArea() { return ScreenFrame(); }
+	// Whether the screen is a host desktop's, whose own panels stand where the Deskbar would.
+	virtual bool OnHostDesktop() const { return false; }
+	// The host desktop's panels, the top one first, then right, bottom and left.
+	virtual std::vector<DisplayPanel> Panels() { return {}; }
 
 	// The sink is called from the display's own thread (or the injecting one) and must not
 	// block: it posts a message to the window.
