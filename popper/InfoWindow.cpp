@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "BorderView.h"
+#include "ClientTemplate.h"
 #include "IMClient.h"
 #include "IMEvents.h"
 #include "InfoView.h"
@@ -57,23 +58,19 @@ InfoWindow::_LoadStartUpSettings()
 	BMessage settings;
 	im_load_client_settings(kFlarecastClientName, &settings);
 
+	FillClientDefaults(&settings, kFlarecastSignature);
 	const char* value;
-	if (settings.FindString("app_sig", &value) != B_OK)
-		settings.AddString("app_sig", kFlarecastSignature);
-	bool autoStart;
-	if (settings.FindBool("auto_start", &autoStart) != B_OK)
-		settings.AddBool("auto_start", true);
-	if (settings.FindString("status_text", &value) == B_OK)
+	if (settings.FindString(kIMStatusTextSetting, &value) == B_OK)
 		fStatusText = value;
 	else {
 		fStatusText = kStartUpStatusText;
-		settings.AddString("status_text", fStatusText);
+		settings.AddString(kIMStatusTextSetting, fStatusText);
 	}
-	if (settings.FindString("msg_text", &value) == B_OK)
+	if (settings.FindString(kIMMessageTextSetting, &value) == B_OK)
 		fMessageText = value;
 	else {
 		fMessageText = kDefaultMessageText;
-		settings.AddString("msg_text", fMessageText);
+		settings.AddString(kIMMessageTextSetting, fMessageText);
 	}
 
 	// At once, also when standard output is a pipe or a file.
@@ -89,8 +86,10 @@ InfoWindow::_ReloadSettings()
 	BMessage settings;
 	im_load_client_settings(kFlarecastClientName, &settings);
 	const char* value;
-	fStatusText = settings.FindString("status_text", &value) == B_OK ? value : kReloadStatusText;
-	fMessageText = settings.FindString("msg_text", &value) == B_OK ? value : kDefaultMessageText;
+	fStatusText =
+		settings.FindString(kIMStatusTextSetting, &value) == B_OK ? value : kReloadStatusText;
+	fMessageText =
+		settings.FindString(kIMMessageTextSetting, &value) == B_OK ? value : kDefaultMessageText;
 }
 
 bool

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include "ClientTemplate.h"
 #include "IMClient.h"
 #include "IMEvents.h"
 #include "InfoWindow.h"
@@ -19,16 +20,6 @@ static const char* kUsage =
 	"after 5 seconds or a click. Its two texts are templates kept in its settings\n"
 	"(parlora-settings get Flarecast). Only one runs at a time.\n";
 
-static BMessage*
-NewSetting(const char* name, const char* description, type_code type)
-{
-	BMessage* setting = new BMessage();
-	setting->AddString("name", name);
-	setting->AddString("description", description);
-	setting->AddInt32("type", type);
-	return setting;
-}
-
 int
 main(int argc, char** argv)
 {
@@ -41,32 +32,19 @@ main(int argc, char** argv)
 
 	BApplication* app = new BApplication(kFlarecastSignature);
 
-	BMessage* autoStart = NewSetting("auto_start", "Auto-start", B_BOOL_TYPE);
-	autoStart->AddBool("default", true);
-	BMessage* appSignature = NewSetting("app_sig", "Application signature", B_STRING_TYPE);
-	appSignature->AddBool("default", true);
-	BMessage* statusText = NewSetting("status_text", "Status change text", B_STRING_TYPE);
-	statusText->AddString("default", "$nickname$ is now $status$");
-	BMessage* messageText = NewSetting("msg_text", "Message received text", B_STRING_TYPE);
-	messageText->AddString("default", "$nickname$ says $shortmsg$");
-
-	BMessage* settingsTemplate = new BMessage(kIMSettingsTemplate);
-	settingsTemplate->AddMessage("setting", autoStart);
-	settingsTemplate->AddMessage("setting", appSignature);
-	settingsTemplate->AddMessage("setting", statusText);
-	settingsTemplate->AddMessage("setting", messageText);
-	im_save_client_template(kFlarecastClientName, settingsTemplate);
+	BMessage statusText = TemplateRow(kIMStatusTextSetting, "Status change text", B_STRING_TYPE);
+	statusText.AddString(IM::kRowDefaultField, "$nickname$ is now $status$");
+	BMessage messageText =
+		TemplateRow(kIMMessageTextSetting, "Message received text", B_STRING_TYPE);
+	messageText.AddString(IM::kRowDefaultField, "$nickname$ says $shortmsg$");
+	BMessage settingsTemplate = ClientSettingsTemplate({statusText, messageText});
+	im_save_client_template(kFlarecastClientName, &settingsTemplate);
 
 	// The window runs its own loop and is destroyed by the platform when it quits.
 	new InfoWindow();
 
 	app->Run();
 
-	delete settingsTemplate;
-	delete messageText;
-	delete statusText;
-	delete appSignature;
-	delete autoStart;
 	delete app;
 	return 0;
 }

@@ -18,7 +18,7 @@ enum {
 	kSaveSettings = 'PLss',	  // kClientField, kSettingsField
 	kLoadSettings = 'PLls',	  // kClientField; reply: kSettingsField
 	// kClientField, kNameField, kValueField (text, typed by the template); the client's
-	// application is told with kIMSettingsChanged (IMEvents.h).
+	// application is told with kSettingsChanged (IMDefs.h).
 	kSetSetting = 'PLsv',
 	kListClients = 'PLlc', // reply: kClientField, one per client with stored settings or template
 	kReply = 'PLrp',

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "Codes.h"
-#include "IMEvents.h"
+#include "IMDefs.h"
 
 // A send waits this long for room in the client's queue before trying again. A client that
 // takes nothing for a while (stopped, busy) is only slow: it is waited for, never dropped.
@@ -214,7 +214,7 @@ EventText(const FlatEvent& event)
 	BMessage message;
 	int32 kind;
 	if (message.Unflatten(event->data(), event->size()) == B_OK &&
-		message.FindInt32(kIMWhatField, &kind) == B_OK)
+		message.FindInt32(IM::kKindField, &kind) == B_OK)
 		return BString().SetToFormat("event of kind %d", (int)kind);
 	return BString("event '") << CodeText(message.what) << "'";
 }

@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "Codes.h"
-#include "IMEvents.h"
+#include "IMDefs.h"
 #include "ProtocolAddOns.h"
 #include "ServerProtocol.h"
 
@@ -22,7 +22,7 @@ using namespace IM;
 
 // The only codes the server passes on to its listeners: the IM events. Programs may also
 // send these to the server directly rather than through kPostEvents.
-static const uint32 kEventCodes[] = {kIMEvent, kIMEventNewc, kIMError, kIMSettingsChanged};
+static const uint32 kEventCodes[] = {kEvent, kEventNewc, kErrorReport, kSettingsChanged};
 static const bigtime_t kNotifyTimeout = 1000000;
 // A client that does not take its answer in this time loses it; the server goes on.
 static const bigtime_t kReplyTimeout = 2000000;
@@ -133,8 +133,8 @@ ParloraServer::ReadyToRun()
 		BMessage settings;
 		const char* signature;
 		if (fStore.Load(SettingsStore::kSettings, client.String(), &settings) == B_OK &&
-			settings.GetBool("auto_start", false) &&
-			settings.FindString("app_sig", &signature) == B_OK)
+			settings.GetBool(kAutoStartSetting, false) &&
+			settings.FindString(kAppSignatureSetting, &signature) == B_OK)
 			signatures.push_back(BString(signature));
 	}
 	// Clients that start talk to the server at once: launch them outside its loop.
@@ -422,16 +422,26 @@ ParloraServer::_FullListener() const
 	return full != fListeners.end() ? full->get() : NULL;
 }
 
+// The request's client name; NULL, with the request refused, when it is not one plain file
+// name (the name is a file of the settings store).
+const char*
+ParloraServer::_RequestedClient(BMessage* request)
+{
+	const char* client = NULL;
+	request->FindString(kClientField, &client);
+	if (SettingsStore::IsValidClientName(client))
+		return client;
+	_Reply(request, B_BAD_VALUE, "the client name must be one plain file name");
+	return NULL;
+}
+
 void
 ParloraServer::_SaveMessage(BMessage* request, SettingsStore::Kind kind, const char* field)
 {
-	const char* client = NULL;
-	BMessage message;
-	request->FindString(kClientField, &client);
-	if (!SettingsStore::IsValidClientName(client)) {
-		_Reply(request, B_BAD_VALUE, "the client name must be one plain file name");
+	const char* client = _RequestedClient(request);
+	if (client == NULL)
 		return;
-	}
+	BMessage message;
 	if (request->FindMessage(field, &message) != B_OK) {
 		_Reply(request, B_BAD_VALUE, "nothing to store");
 		return;
@@ -446,12 +456,9 @@ ParloraServer::_SaveMessage(BMessage* request, SettingsStore::Kind kind, const c
 void
 ParloraServer::_LoadMessage(BMessage* request, SettingsStore::Kind kind, const char* field)
 {
-	const char* client = NULL;
-	request->FindString(kClientField, &client);
-	if (!SettingsStore::IsValidClientName(client)) {
-		_Reply(request, B_BAD_VALUE, "the client name must be one plain file name");
+	const char* client = _RequestedClient(request);
+	if (client == NULL)
 		return;
-	}
 	BMessage message;
 	status_t status = fStore.Load(kind, client, &message);
 	BString error;
@@ -478,9 +485,9 @@ ParloraServer::_ListClients(BMessage* request)
 static status_t
 FindTemplateRow(const BMessage& settingsTemplate, const char* name, BMessage* row)
 {
-	for (int32 i = 0; settingsTemplate.FindMessage("setting", i, row) == B_OK; i++) {
+	for (int32 i = 0; settingsTemplate.FindMessage(kTemplateRowField, i, row) == B_OK; i++) {
 		const char* rowName;
-		if (row->FindString("name", &rowName) == B_OK && strcmp(rowName, name) == 0)
+		if (row->FindString(kRowNameField, &rowName) == B_OK && strcmp(rowName, name) == 0)
 			return B_OK;
 	}
 	return B_NAME_NOT_FOUND;
@@ -518,16 +525,13 @@ SetTypedValue(BMessage* settings, const char* name, type_code type, const char* 
 void
 ParloraServer::_SetSetting(BMessage* request)
 {
-	const char* client = NULL;
+	const char* client = _RequestedClient(request);
+	if (client == NULL)
+		return;
 	const char* name = NULL;
 	const char* value = NULL;
-	request->FindString(kClientField, &client);
 	request->FindString(kNameField, &name);
 	request->FindString(kValueField, &value);
-	if (!SettingsStore::IsValidClientName(client)) {
-		_Reply(request, B_BAD_VALUE, "the client name must be one plain file name");
-		return;
-	}
 	if (name == NULL || value == NULL) {
 		_Reply(request, B_BAD_VALUE, "a setting's name and value are needed");
 		return;
@@ -552,7 +556,8 @@ ParloraServer::_SetSetting(BMessage* request)
 	if (status == B_ENTRY_NOT_FOUND)
 		status = B_OK;
 	if (status == B_OK)
-		status = SetTypedValue(&settings, name, (type_code)row.GetInt32("type", 0), value, &error);
+		status = SetTypedValue(&settings, name, (type_code)row.GetInt32(kRowTypeField, 0), value,
+							   &error);
 	if (status == B_OK) {
 		status = fStore.Save(SettingsStore::kSettings, client, &settings);
 		if (status != B_OK)
@@ -571,12 +576,12 @@ void
 ParloraServer::_NotifyClient(const BMessage& settings)
 {
 	const char* signature;
-	if (settings.FindString("app_sig", &signature) != B_OK)
+	if (settings.FindString(kAppSignatureSetting, &signature) != B_OK)
 		return;
 	BMessenger application(signature);
 	if (!application.IsValid())
 		return;
-	BMessage notice(kIMSettingsChanged);
+	BMessage notice(kSettingsChanged);
 	FlatEvent flat;
 	if (FlattenEvent(notice, &flat) != B_OK)
 		return;

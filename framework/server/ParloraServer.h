@@ -41,6 +41,7 @@ private:
 	// A listener whose backlog fills its share of the server's memory, or NULL.
 	const Listener* _FullListener() const;
 
+	const char* _RequestedClient(BMessage* request);
 	void _SaveMessage(BMessage* request, SettingsStore::Kind kind, const char* field);
 	void _LoadMessage(BMessage* request, SettingsStore::Kind kind, const char* field);
 	void _SetSetting(BMessage* request);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Codes.h"
-#include "IMEvents.h"
+#include "IMDefs.h"
 #include "support/PrintableText.h"
 #include "tools/CommandLine.h"
 
@@ -84,7 +84,7 @@ BuildContactEvent(int32 kind, int argc, const char* const* argv, BMessage* event
 	static const char* const kTextOptions[] = {"--contact", "--protocol", "--id", "--text", NULL};
 	static const char* const kStatusOptions[] = {"--contact", "--protocol",	  "--id",
 												 "--status",  "--old-status", NULL};
-	const char* const* options = kind == kIMStatusChanged ? kStatusOptions : kTextOptions;
+	const char* const* options = kind == IM::kStatusChanged ? kStatusOptions : kTextOptions;
 	Options given;
 	status_t status = given.Parse(argc, argv, options, error);
 	if (status == B_OK)
@@ -95,16 +95,16 @@ BuildContactEvent(int32 kind, int argc, const char* const* argv, BMessage* event
 	if (status != B_OK)
 		return status;
 
-	event->what = kIMEvent;
-	event->AddInt32(kIMWhatField, kind);
-	event->AddRef(kIMContactField, &contact);
-	event->AddString(kIMProtocolField, given.Find("--protocol"));
-	event->AddString(kIMIdField, given.Find("--id"));
-	if (kind == kIMStatusChanged) {
-		event->AddString(kIMStatusField, given.Find("--status"));
-		event->AddString(kIMOldStatusField, given.Find("--old-status"));
+	event->what = IM::kEvent;
+	event->AddInt32(IM::kKindField, kind);
+	event->AddRef(IM::kContactField, &contact);
+	event->AddString(IM::kProtocolField, given.Find("--protocol"));
+	event->AddString(IM::kIdField, given.Find("--id"));
+	if (kind == IM::kStatusChanged) {
+		event->AddString(IM::kStatusField, given.Find("--status"));
+		event->AddString(IM::kOldStatusField, given.Find("--old-status"));
 	} else
-		event->AddString(kIMMessageField, given.Find("--text"));
+		event->AddString(IM::kMessageField, given.Find("--text"));
 	return B_OK;
 }
 
@@ -120,18 +120,18 @@ BuildErrorEvent(int argc, const char* const* argv, BMessage* event, BString* err
 	if (status != B_OK)
 		return status;
 
-	BMessage failed(kIMEvent);
+	BMessage failed(IM::kEvent);
 	if (const char* kind = given.Find("--kind")) {
 		int64 value;
 		if (!ParseInteger(kind, INT32_MIN, INT32_MAX, &value)) {
 			error->SetToFormat("--kind needs a whole number, not \"%s\"", kind);
 			return B_BAD_VALUE;
 		}
-		failed.AddInt32(kIMWhatField, (int32)value);
+		failed.AddInt32(IM::kKindField, (int32)value);
 	}
-	event->what = kIMError;
-	event->AddString(kIMErrorField, given.Find("--error"));
-	event->AddMessage(kIMMessageField, &failed);
+	event->what = IM::kErrorReport;
+	event->AddString(IM::kErrorTextField, given.Find("--error"));
+	event->AddMessage(IM::kMessageField, &failed);
 	return B_OK;
 }
 
@@ -214,11 +214,11 @@ BuildEvent(const char* form, int argc, const char* const* argv, BMessage* event,
 {
 	*event = BMessage();
 	if (strcmp(form, "message") == 0)
-		return BuildContactEvent(kIMMessageReceived, argc, argv, event, error);
+		return BuildContactEvent(IM::kMessageReceived, argc, argv, event, error);
 	if (strcmp(form, "sent") == 0)
-		return BuildContactEvent(kIMMessageSent, argc, argv, event, error);
+		return BuildContactEvent(IM::kMessageSent, argc, argv, event, error);
 	if (strcmp(form, "status") == 0)
-		return BuildContactEvent(kIMStatusChanged, argc, argv, event, error);
+		return BuildContactEvent(IM::kStatusChanged, argc, argv, event, error);
 	if (strcmp(form, "error") == 0)
 		return BuildErrorEvent(argc, argv, event, error);
 	if (strcmp(form, "raw") == 0)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Codes.h"
+#include "IMDefs.h"
 #include "ServerLink.h"
 #include "ServerProtocol.h"
 #include "support/PrintableText.h"
@@ -133,13 +134,15 @@ ShowTemplate(const char* client)
 
 	printf("NAME\tTYPE\tDEFAULT\tDESCRIPTION\n");
 	BMessage row;
-	for (int32 i = 0; settingsTemplate.FindMessage("setting", i, &row) == B_OK; i++) {
-		type_code type = (type_code)row.GetInt32("type", 0);
+	for (int32 i = 0; settingsTemplate.FindMessage(kTemplateRowField, i, &row) == B_OK; i++) {
+		type_code type = (type_code)row.GetInt32(kRowTypeField, 0);
 		const char* typeName = TypeName(type);
-		printf("%s\t%s\t%s\t%s\n", BPrivate::PrintableText(row.GetString("name", "")).c_str(),
-			   typeName != NULL ? typeName : CodeText(type).String(),
-			   row.HasData("default", B_ANY_TYPE) ? ValueText(row, "default", 0).String() : "-",
-			   BPrivate::PrintableText(row.GetString("description", "")).c_str());
+		printf(
+			"%s\t%s\t%s\t%s\n", BPrivate::PrintableText(row.GetString(kRowNameField, "")).c_str(),
+			typeName != NULL ? typeName : CodeText(type).String(),
+			row.HasData(kRowDefaultField, B_ANY_TYPE) ? ValueText(row, kRowDefaultField, 0).String()
+													  : "-",
+			BPrivate::PrintableText(row.GetString(kRowDescriptionField, "")).c_str());
 	}
 	return 0;
 }
