@@ -159,7 +159,13 @@ Run(int argc, char** argv)
 		return 3;
 	}
 
+	// The check above and the store are one step: a run that stored the same name since
+	// this one read the descriptions makes the store refuse.
 	status_t status = mime.SetAttrInfo(&info);
+	if (status == B_FILE_EXISTS) {
+		printf("Attribute already set.\n");
+		return 4;
+	}
 	if (status != B_OK) {
 		printf("Error setting attributes: %s\n", strerror(status));
 		return 5;

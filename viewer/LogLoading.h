@@ -1,5 +1,5 @@
-// The walk of a log window's loading thread: every record of a contact's log folder, sent
-// to the window in the order in which the folder and its files yield them.
+// The walk of a log window's loading thread: every event record of a contact's log folder,
+// sent to the window file by file in name order, for as long as the window is there.
 #ifndef LOG_LOADING_H
 #define LOG_LOADING_H
 
@@ -14,8 +14,9 @@ struct LogLoadRequest
 	BMessenger window;
 };
 
-// Sends each record of the log of person to window; -1 when the People file names no log
-// folder that can be opened, else 0. Failed sends are ignored and the walk goes on.
+// Sends each event record ('IMme') of the log of person to window; no other record is sent,
+// so no record's code can act on the window. The walk ends when a send fails or the window
+// is found gone. -1 when the People file names no log folder that can be opened, else 0.
 int32 LoadLog(const entry_ref& person, const BMessenger& window);
 
 #endif // LOG_LOADING_H

@@ -68,6 +68,8 @@ public:
 	// what = 233, "type", and the parallel "attr:..." arrays; a type without any, or not
 	// installed, gives just those two.
 	status_t GetAttrInfo(BMessage* info) const;
+	// Descriptions that another process stored since GetAttrInfo are kept; B_FILE_EXISTS,
+	// and nothing stored, when it described a name that these append.
 	status_t SetAttrInfo(const BMessage* info);
 
 	// An application's supported types, as strings in "types".

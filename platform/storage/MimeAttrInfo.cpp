@@ -77,31 +77,33 @@ OnlyAppends(const BMessage& base, const BMessage& mine)
 
 } // namespace
 
-bool
+status_t
 MergeAppendedAttrInfo(const BMessage& base, const BMessage& mine, const BMessage& current,
 					  BMessage* merged)
 {
 	if (!OnlyAppends(base, mine))
-		return false;
+		return B_BAD_VALUE;
 	*merged = current;
 	const char* appended;
 	for (int32 k = CountDescriptions(base); mine.FindString(kAttrNameField, k, &appended) == B_OK;
 		 k++) {
-		if (HasDescription(*merged, appended))
-			continue;
+		if (HasDescription(current, appended))
+			return B_FILE_EXISTS;
 		char* name;
 		type_code type;
 		int32 count;
 		for (int32 i = 0; mine.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
 			const void* data;
 			ssize_t size;
-			if (strncmp(name, kAttrPrefix, strlen(kAttrPrefix)) == 0 &&
-				mine.FindData(name, type, k, &data, &size) == B_OK &&
-				merged->AddData(name, type, data, size, false) != B_OK)
-				return false;
+			if (strncmp(name, kAttrPrefix, strlen(kAttrPrefix)) != 0 ||
+				mine.FindData(name, type, k, &data, &size) != B_OK)
+				continue;
+			status_t status = merged->AddData(name, type, data, size, false);
+			if (status != B_OK)
+				return status;
 		}
 	}
-	return true;
+	return B_OK;
 }
 
 MimeDatabaseLock::MimeDatabaseLock(const std::string& folder)

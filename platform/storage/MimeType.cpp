@@ -489,7 +489,8 @@ BMimeType::SetAttrInfo(const BMessage* info)
 		return status;
 
 	// Read, compare and write in turn with the other processes: descriptions that another
-	// one stored since this object read them are kept.
+	// one stored since this object read them are kept, and a name it described meanwhile
+	// is not described twice.
 	BPrivate::MimeDatabaseLock lock(folder);
 	BMessage current;
 	if (!fAttrInfoRead.empty() && GetMessage(kMimeAttrInfoAttr, &current) == B_OK) {
@@ -499,9 +500,13 @@ BMimeType::SetAttrInfo(const BMessage* info)
 		BMessage base;
 		BMessage merged;
 		if (now != fAttrInfoRead &&
-			base.Unflatten(fAttrInfoRead.data(), fAttrInfoRead.size()) == B_OK &&
-			BPrivate::MergeAppendedAttrInfo(base, mine, current, &merged))
-			mine = merged;
+			base.Unflatten(fAttrInfoRead.data(), fAttrInfoRead.size()) == B_OK) {
+			status = BPrivate::MergeAppendedAttrInfo(base, mine, current, &merged);
+			if (status == B_FILE_EXISTS)
+				return status;
+			if (status == B_OK)
+				mine = merged;
+		}
 	}
 	status = SetMessage(kMimeAttrInfoAttr, &mine);
 	if (status == B_OK)

@@ -8,9 +8,13 @@
 #include <Node.h>
 #include <TypeConstants.h>
 
+#include <AppDefs.h>
+
+#include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -137,6 +141,18 @@ protected:
 		});
 	}
 
+	// The window's rows as be-inspect prints them, once there are count of them.
+	std::vector<std::string> WaitForRows(const Window& window, size_t count)
+	{
+		std::vector<std::string> rows;
+		EXPECT_TRUE(test::WaitFor([&] {
+			rows = Lines(Inspect({"rows", window.id, "Listing"}).out);
+			return rows.size() == count;
+		})) << rows.size()
+			<< " rows";
+		return rows;
+	}
+
 	std::string Person(const std::string& name, test::PersonAttributes attributes)
 	{
 		attributes.name = name;
@@ -226,12 +242,7 @@ TEST_P(SkimbrelTest, ShowsTheLoggedConversation)
 		{"[16x16]", "Ann", "Are you coming tonight?", "MSG"},
 		{"[16x16]", "You", "Yes, at eight.", "MSG"},
 	};
-	std::vector<std::string> rows;
-	EXPECT_TRUE(test::WaitFor([&] {
-		rows = Lines(Inspect({"rows", window.id, "Listing"}).out);
-		return rows.size() == 3;
-	})) << rows.size()
-		<< " rows";
+	std::vector<std::string> rows = WaitForRows(window, 3);
 	for (size_t i = 0; i < rows.size() && i < 3; i++) {
 		std::vector<std::string> cells = Fields(rows[i]);
 		ASSERT_EQ(5u, cells.size()) << rows[i];
@@ -389,6 +400,65 @@ TEST_P(SkimbrelTest, ASecondStartByHandEndsAtOnce)
 	EXPECT_EQ(viewer, ViewerPid());
 	Open({ann});
 	EXPECT_TRUE(WaitForLogWindows(2));
+}
+
+// A log folder as hostile input: a FIFO, a record whose code is the platform's own quit
+// request, a record with a length field too long. The rows are the event records that read
+// whole, and the window stays.
+TEST_P(SkimbrelTest, ALogFolderShowsOnlyItsEventRecords)
+{
+	test::PersonAttributes attributes;
+	attributes.logFolder = "log-hostile";
+	std::string folder = test::MakeLogFolder(attributes.logFolder);
+	ASSERT_EQ(0, mkfifo((folder + "/20260101.binlog").c_str(), 0644));
+	std::string damaged = test::Flattened(test::Record(4, "damaged", 1767225700));
+	uint32 size;
+	memcpy(&size, &damaged[8], 4); // the R5 header's flattened size, little-endian
+	size += 30;
+	memcpy(&damaged[8], &size, 4);
+	BMessage quit(B_QUIT_REQUESTED);
+	quit.AddInt32("time_t", 1767225650);
+	test::WriteFile(folder + "/20260102.binlog",
+					test::Records({test::Record(4, "first", 1767225600), quit}) + damaged +
+						test::Records({test::Record(3, "after the damage", 1767225800)}));
+	Open({Person("Ann", attributes)});
+	ASSERT_TRUE(WaitForLogWindows(1));
+	Window window = WindowsTitled("Parlora - Log Viewer")[0];
+
+	std::vector<std::string> rows = WaitForRows(window, 2);
+	ASSERT_EQ(2u, rows.size());
+	EXPECT_EQ("first", Fields(rows[0])[3]);
+	EXPECT_EQ("after the damage", Fields(rows[1])[3]);
+	EXPECT_EQ(1u, WindowsTitled("Parlora - Log Viewer").size());
+}
+
+// The loading thread ends once its window is closed, even in the middle of a file it would
+// read for hours; the viewer runs on.
+TEST_P(SkimbrelTest, TheLoadingThreadEndsWithItsWindow)
+{
+	test::PersonAttributes attributes;
+	attributes.logFolder = "log-endless";
+	std::string day = test::MakeLogFolder(attributes.logFolder) + "/20260101.binlog";
+	test::WriteFile(day, test::Records({test::Record(4, "first", 1767225600)}));
+	ASSERT_EQ(0, truncate(day.c_str(), (off_t)1 << 40)) << strerror(errno);
+	Open({Person("Ann", attributes)});
+	ASSERT_TRUE(WaitForLogWindows(1));
+	pid_t viewer = ViewerPid();
+	// The thread's name as Linux keeps it: its first 15 bytes.
+	auto loaders = [&] {
+		int count = 0;
+		std::error_code error;
+		std::string tasks = "/proc/" + std::to_string(viewer) + "/task";
+		for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+			count += test::ReadFile(task.path() / "comm") == "LogViewApp: Lis\n";
+		return count;
+	};
+	ASSERT_TRUE(test::WaitFor([&] { return loaders() == 1; })) << "no loading thread";
+
+	ASSERT_EQ(0, Inspect({"close", WindowsTitled("Parlora - Log Viewer")[0].id}).status);
+	ASSERT_TRUE(WaitForLogWindows(0));
+	EXPECT_TRUE(test::WaitFor([&] { return loaders() == 0; })) << "the loading thread went on";
+	EXPECT_EQ(viewer, ViewerPid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, SkimbrelTest, testing::Values("headless", "sdl"),

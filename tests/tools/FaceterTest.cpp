@@ -9,13 +9,18 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -487,6 +492,61 @@ TEST(Faceter, ParallelRunsLoseNothing)
 			}
 		}
 	}
+}
+
+// Whether a process is blocked in flock() now.
+bool
+WaitsForALock(int pid)
+{
+	std::string call = test::ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+	return atoi(call.c_str()) == SYS_flock;
+}
+
+// Runs at the same time adding one name: the check for the name and the store are one step,
+// so exactly one run adds it, every other says it is set, and it is described once. The
+// test holds the database's lock until every run has read the descriptions and waits for
+// the lock to store, so that all meet there instead of following one another.
+TEST(Faceter, ParallelRunsAddTheSameNameOnce)
+{
+	FreshBoot(test::MakeTempFolder("same"));
+	const int kRuns = 20;
+	std::string folder = test::MakeTempFolder("outputs");
+	std::string database = std::string(getenv("BE_BOOT")) + "/home/config/settings/beos_mime";
+	int lockFd = open(database.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	ASSERT_GE(lockFd, 0);
+	ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
+	std::vector<int> runs;
+	for (int i = 0; i < kRuns; i++) {
+		// Each run's output into a file of its own, through a shell that becomes faceter.
+		std::string output = folder + "/" + std::to_string(i);
+		std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$@\" >\"$0\"", output,
+									  test::BinPath("faceter")};
+		for (const std::string& arg :
+			 Args(kPerson, "IM:same", {"--public", "Same", "--type", "string"}))
+			argv.push_back(arg);
+		runs.push_back(test::Spawn(argv));
+	}
+	EXPECT_TRUE(test::WaitFor([&] { return std::all_of(runs.begin(), runs.end(), WaitsForALock); }))
+		<< "the runs never all waited to store";
+	close(lockFd);
+
+	std::map<int, int> statuses;
+	for (int i = 0; i < kRuns; i++) {
+		int status = -1;
+		ASSERT_EQ(waitpid(runs[i], &status, 0), runs[i]);
+		ASSERT_TRUE(WIFEXITED(status));
+		statuses[WEXITSTATUS(status)]++;
+		std::string out = test::ReadFile(folder + "/" + std::to_string(i));
+		EXPECT_EQ(out, WEXITSTATUS(status) == 0 ? "" : "Attribute already set.\n");
+	}
+	EXPECT_EQ(statuses, (std::map<int, int>{{0, 1}, {4, kRuns - 1}}));
+	BMessage info;
+	ASSERT_EQ(BMimeType(kPerson).GetAttrInfo(&info), B_OK);
+	int found = 0;
+	const char* present;
+	for (int32 k = 0; info.FindString("attr:name", k, &present) == B_OK; k++)
+		found += strcmp(present, "IM:same") == 0;
+	EXPECT_EQ(found, 1);
 }
 
 TEST(Faceter, ReadOnlyDatabaseGivesStatus5)

@@ -2,17 +2,24 @@
 // in which a folder, a file or a record fails.
 #include <gtest/gtest.h>
 
+#include <AppDefs.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
 
+#include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IMEvents.h"
@@ -42,6 +49,12 @@ public:
 			fDone = true;
 		else
 			fReceived.push_back(*message);
+	}
+
+	size_t CountReceived()
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
+		return fReceived.size();
 	}
 
 	// What arrived until the walk's messages were all handled.
@@ -139,21 +152,26 @@ Message(const char* text, int32 when = 1000)
 
 } // namespace
 
-// Every record goes to the window as it was stored: its code and all its fields.
-TEST_F(LogLoadingTest, SendsEachRecordUnchanged)
+// Every event record goes to the window as it was stored: its code and all its fields.
+// Records of other codes make no row, and are not sent at all, so that none can act on the
+// window as its own message would (closing it, moving it, typing into it).
+TEST_F(LogLoadingTest, SendsEachEventRecordUnchangedAndNothingElse)
 {
 	BMessage status = Record(kIMStatusChanged, "away", 300);
 	status.AddString(kIMOldStatusField, "online");
 	BMessage other('newc');
 	other.AddInt32(kIMWhatField, 4);
-	std::vector<BMessage> records = {Message("one", 100), status, other};
+	BMessage quit(B_QUIT_REQUESTED);
+	BMessage key(B_KEY_DOWN);
+	key.AddString("bytes", "q");
+	std::vector<BMessage> records = {Message("one", 100), other, quit, status, key};
 	entry_ref person = Person({{"20260101.binlog", Records(records)}});
 
 	EXPECT_EQ(0, Load(person));
 	std::vector<BMessage> received = fCollector->Received();
-	ASSERT_EQ(3u, received.size());
-	for (size_t i = 0; i < records.size(); i++)
-		EXPECT_TRUE(SameContent(records[i], received[i])) << i;
+	ASSERT_EQ(2u, received.size());
+	EXPECT_TRUE(SameContent(records[0], received[0]));
+	EXPECT_TRUE(SameContent(records[3], received[1]));
 }
 
 TEST_F(LogLoadingTest, AnEmptyFolderSendsNothing)
@@ -179,47 +197,41 @@ TEST_F(LogLoadingTest, ACutRecordEndsOnlyItsFile)
 	EXPECT_EQ((std::vector<std::string>{"five", "one", "three", "two"}), texts);
 }
 
-// A damaged record hides the rest of its own file only.
-TEST_F(LogLoadingTest, ADamagedRecordHidesTheRestOfItsFile)
+// A damaged record costs only itself: the records after it in its file still load, and
+// so do later files.
+TEST_F(LogLoadingTest, ADamagedRecordCostsOnlyItself)
 {
 	std::string damaged = Flattened(Message("two"));
-	damaged[0] = 'X';
-	entry_ref person =
-		Person({{"first", Flattened(Message("one")) + damaged + Flattened(Message("three"))}});
-	test::WriteFile(test::MakeLogFolder(fFolderName) + "/second", Records({Message("four")}));
+	uint32 claimed;
+	memcpy(&claimed, &damaged[8], 4); // the R5 header's flattened size, little-endian
+	claimed += 40;
+	memcpy(&damaged[8], &claimed, 4);
+	entry_ref person = Person({{"first", Flattened(Message("one")) + damaged +
+											 Records({Message("three"), Message("four")})}});
+	test::WriteFile(test::MakeLogFolder(fFolderName) + "/second", Records({Message("five")}));
 
 	EXPECT_EQ(0, Load(person));
-	std::vector<std::string> texts = Texts(fCollector->Received());
-	std::sort(texts.begin(), texts.end());
-	EXPECT_EQ((std::vector<std::string>{"four", "one"}), texts);
+	EXPECT_EQ((std::vector<std::string>{"one", "three", "four", "five"}),
+			  Texts(fCollector->Received()));
 }
 
-// A record that claims far more bytes than its file holds ends the file; later files load.
-TEST_F(LogLoadingTest, ALengthBeyondTheFileEndsTheFileAtOnce)
+// Only the folder's plain files are read; anything else is passed over without waiting on
+// it: a FIFO (which a reader would wait on for good), a device, a sub-folder, links.
+TEST_F(LogLoadingTest, OnlyPlainFilesAreRead)
 {
-	std::string huge = Flattened(Message("two"));
-	uint32 claimed = 200u * 1024 * 1024;
-	memcpy(&huge[8], &claimed, 4); // the R5 header's flattened size, little-endian
-	entry_ref person = Person({{"first", Flattened(Message("one")) + huge}});
-	test::WriteFile(test::MakeLogFolder(fFolderName) + "/second", Records({Message("three")}));
-
-	EXPECT_EQ(0, Load(person));
-	std::vector<std::string> texts = Texts(fCollector->Received());
-	std::sort(texts.begin(), texts.end());
-	EXPECT_EQ((std::vector<std::string>{"one", "three"}), texts);
-}
-
-// Entries that are no readable file are passed over: a sub-folder, a link to nothing.
-TEST_F(LogLoadingTest, FoldersAndUnreadableEntriesArePassedOver)
-{
-	entry_ref person = Person({{"day", Records({Message("one")})}});
+	entry_ref person = Person({{"b-day", Records({Message("one")})}});
 	std::string folder = test::MakeLogFolder(fFolderName);
-	ASSERT_EQ(0, mkdir((folder + "/sub").c_str(), 0755));
-	test::WriteFile(folder + "/sub/inner", Records({Message("inner")}));
-	ASSERT_EQ(0, symlink("/nonexistent/file", (folder + "/dangling").c_str()));
+	ASSERT_EQ(0, mkfifo((folder + "/a-fifo").c_str(), 0644));
+	// A device only where this process may make one.
+	mknod((folder + "/a-device").c_str(), S_IFCHR | 0644, makedev(1, 5));
+	ASSERT_EQ(0, mkdir((folder + "/a-sub").c_str(), 0755));
+	test::WriteFile(folder + "/a-sub/inner", Records({Message("inner")}));
+	ASSERT_EQ(0, symlink("/nonexistent/file", (folder + "/a-dangling").c_str()));
+	ASSERT_EQ(0, symlink((folder + "/a-sub/inner").c_str(), (folder + "/a-link").c_str()));
+	test::WriteFile(folder + "/c-day", Records({Message("two")}));
 
 	EXPECT_EQ(0, Load(person));
-	EXPECT_EQ((std::vector<std::string>{"one"}), Texts(fCollector->Received()));
+	EXPECT_EQ((std::vector<std::string>{"one", "two"}), Texts(fCollector->Received()));
 }
 
 // The folder attribute names the same folder with or without a terminating NUL; a value
@@ -259,13 +271,61 @@ TEST_F(LogLoadingTest, TheFolderAttributeDecidesWhatLoads)
 	}
 }
 
-// Once the window is gone each send fails at once; the walk still ends.
-TEST_F(LogLoadingTest, AGoneWindowDoesNotStopTheWalk)
+namespace {
+
+// A walk runs in a thread of its own; true when it ended before the deadline. A walk that never
+// ends is left behind, and the test fails.
+bool
+EndsInTime(const entry_ref& person, const BMessenger& window,
+		   const std::function<void()>& meanwhile = {})
 {
-	entry_ref person = Person({{"day", Records({Message("one"), Message("two")})}});
+	auto ended = std::make_shared<std::atomic<bool>>(false);
+	std::thread walk([=] {
+		LoadLog(person, window);
+		*ended = true;
+	});
+	if (meanwhile)
+		meanwhile();
+	bool inTime = test::WaitFor([&] { return ended->load(); });
+	if (inTime)
+		walk.join();
+	else
+		walk.detach();
+	return inTime;
+}
+
+// A file of a terabyte of zeros: a walk through it reads for hours.
+void
+WriteEndlessFile(const std::string& path, const std::string& start = "")
+{
+	test::WriteFile(path, start);
+	ASSERT_EQ(0, truncate(path.c_str(), (off_t)1 << 40)) << strerror(errno);
+}
+
+} // namespace
+
+// Once the window is gone the walk ends: at the first send that fails, before the next
+// file, and while it searches damaged bytes for the next record.
+TEST_F(LogLoadingTest, TheWalkEndsWhenTheWindowIsGone)
+{
+	entry_ref person = Person({{"a", Records({Message("one"), Message("two")})}});
+	WriteEndlessFile(test::MakeLogFolder(fFolderName) + "/b");
 	Collector* gone = new Collector();
 	BMessenger target(gone);
 	gone->Lock();
 	gone->Quit();
-	EXPECT_EQ(0, LoadLog(person, target));
+	EXPECT_TRUE(EndsInTime(person, target)) << "the walk went on without its window";
+
+	// The window goes while the walk is deep in the zeros after a record.
+	std::string folder = test::MakeLogFolder("searching");
+	WriteEndlessFile(folder + "/day", Records({Message("one")}));
+	test::PersonAttributes attributes;
+	attributes.logFolder = "searching";
+	entry_ref searching = test::RefFor(test::MakePerson("searching", attributes));
+	Collector* closing = new Collector();
+	EXPECT_TRUE(EndsInTime(searching, BMessenger(closing), [&] {
+		EXPECT_TRUE(test::WaitFor([&] { return closing->CountReceived() == 1; }));
+		closing->Lock();
+		closing->Quit();
+	})) << "the walk searched on without its window";
 }

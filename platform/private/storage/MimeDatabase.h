@@ -40,10 +40,11 @@ status_t OpenHostNode(const std::string& hostPath, BNode& node);
 status_t InstallShippedMimeTypes(const std::string& folder);
 
 // The descriptions to store when another process stored `current` after this one read
-// `base` and made `mine` of it: `current` with the descriptions that `mine` appended (those
-// of a name already there left out). False when `mine` did more than append.
-bool MergeAppendedAttrInfo(const BMessage& base, const BMessage& mine, const BMessage& current,
-						   BMessage* merged);
+// `base` and made `mine` of it: `current` with the descriptions that `mine` appended.
+// B_FILE_EXISTS when `current` already describes a name that `mine` appended; B_BAD_VALUE
+// when `mine` did more than append.
+status_t MergeAppendedAttrInfo(const BMessage& base, const BMessage& mine, const BMessage& current,
+							   BMessage* merged);
 
 // Held while a process reads, changes and writes back a part of the database, so that the
 // processes that change it at once take turns.

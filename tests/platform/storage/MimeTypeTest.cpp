@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -253,6 +254,36 @@ TEST(MimeType, AttrInfoOfInstalledAndNewTypes)
 
 	EXPECT_EQ(person.GetAttrInfo(NULL), B_BAD_VALUE);
 	EXPECT_EQ(BMimeType("bad/").GetAttrInfo(&back), B_BAD_VALUE);
+}
+
+// Two writers that read the same descriptions: what the second appends joins what the
+// first stored, unless the first described the same name, which the second's store refuses.
+TEST(MimeType, AppendsMeetingInTheDatabase)
+{
+	const char kType[] = "application/x-test-meeting";
+	auto append = [](BMessage& info, const char* name) {
+		info.AddString("attr:name", name);
+		info.AddInt32("attr:type", B_STRING_TYPE);
+	};
+	BMimeType first(kType), second(kType), third(kType);
+	BMessage firstInfo, secondInfo, thirdInfo;
+	ASSERT_EQ(first.GetAttrInfo(&firstInfo), B_OK);
+	ASSERT_EQ(second.GetAttrInfo(&secondInfo), B_OK);
+	ASSERT_EQ(third.GetAttrInfo(&thirdInfo), B_OK);
+	append(firstInfo, "X:same");
+	append(secondInfo, "X:same");
+	append(thirdInfo, "X:other");
+	ASSERT_EQ(first.SetAttrInfo(&firstInfo), B_OK);
+	EXPECT_EQ(second.SetAttrInfo(&secondInfo), B_FILE_EXISTS);
+	EXPECT_EQ(third.SetAttrInfo(&thirdInfo), B_OK);
+
+	BMessage stored;
+	ASSERT_EQ(BMimeType(kType).GetAttrInfo(&stored), B_OK);
+	std::vector<std::string> names;
+	const char* name;
+	for (int32 i = 0; stored.FindString("attr:name", i, &name) == B_OK; i++)
+		names.push_back(name);
+	EXPECT_EQ(names, (std::vector<std::string>{"X:same", "X:other"}));
 }
 
 TEST(MimeType, DotNamesNeverLeadOutOfTheDatabase)

@@ -1,0 +1,98 @@
+#include "LogFolderWalk.h"
+
+#include <Directory.h>
+#include <File.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "DayFileReader.h"
+#include "LogStoreLayout.h"
+
+LogFolderWalk::~LogFolderWalk() {}
+
+void
+LogFolderWalk::FileStarted(const entry_ref&)
+{
+}
+
+void
+LogFolderWalk::FileEnded(const entry_ref&)
+{
+}
+
+void
+LogFolderWalk::Unreadable(const entry_ref&, status_t)
+{
+}
+
+void
+LogFolderWalk::Damaged(const entry_ref&, off_t, off_t)
+{
+}
+
+bool
+LogFolderWalk::GoOn()
+{
+	return true;
+}
+
+status_t
+LogFolderWalk::Walk(const char* path)
+{
+	BDirectory folder(path);
+	if (folder.InitCheck() != B_OK)
+		return folder.InitCheck();
+
+	std::vector<entry_ref> entries;
+	entry_ref ref;
+	while (folder.GetNextRef(&ref) == B_OK)
+		entries.push_back(ref);
+	std::sort(entries.begin(), entries.end(),
+			  [](const entry_ref& a, const entry_ref& b) { return strcmp(a.name, b.name) < 0; });
+
+	for (const entry_ref& entry : entries) {
+		if (!GoOn() || !_ReadFile(entry))
+			break;
+	}
+	return B_OK;
+}
+
+// False when the walk is to end.
+bool
+LogFolderWalk::_ReadFile(const entry_ref& ref)
+{
+	// A plain file only: a FIFO or a device is refused at once instead of being waited on.
+	BFile file(&ref, B_READ_ONLY | B_OPEN_PLAIN_FILE);
+	if (file.InitCheck() != B_OK) {
+		Unreadable(ref, file.InitCheck());
+		return true;
+	}
+	FileStarted(ref);
+	DayFileReader reader(&file, [this] { return GoOn(); });
+	BMessage record;
+	status_t status;
+	while ((status = reader.Next(&record)) != B_ENTRY_NOT_FOUND) {
+		if (status == B_OK) {
+			if (!Record(record))
+				return false;
+		} else {
+			Damaged(ref, reader.DamageStart(), reader.Position());
+			if (!GoOn())
+				return false;
+		}
+	}
+	FileEnded(ref);
+	return true;
+}
+
+BString
+ContactLogFolder(const entry_ref& person)
+{
+	BString name = LogFolderName(person);
+	if (name.IsEmpty() || !IsLogFolderName(name))
+		return BString();
+	return BString(kLogStoreRoot) << name << "/";
+}
