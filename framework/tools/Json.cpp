@@ -236,25 +236,6 @@ private:
 		return true;
 	}
 
-	static void _AppendUtf8(std::string* out, uint32_t code)
-	{
-		if (code < 0x80)
-			out->push_back((char)code);
-		else if (code < 0x800) {
-			out->push_back((char)(0xc0 | (code >> 6)));
-			out->push_back((char)(0x80 | (code & 0x3f)));
-		} else if (code < 0x10000) {
-			out->push_back((char)(0xe0 | (code >> 12)));
-			out->push_back((char)(0x80 | ((code >> 6) & 0x3f)));
-			out->push_back((char)(0x80 | (code & 0x3f)));
-		} else {
-			out->push_back((char)(0xf0 | (code >> 18)));
-			out->push_back((char)(0x80 | ((code >> 12) & 0x3f)));
-			out->push_back((char)(0x80 | ((code >> 6) & 0x3f)));
-			out->push_back((char)(0x80 | (code & 0x3f)));
-		}
-	}
-
 	bool _Escape(std::string* out)
 	{
 		fPosition++;
@@ -305,7 +286,7 @@ private:
 		}
 		if (code == 0)
 			return _Fail("\\u0000 cannot be kept in a string");
-		_AppendUtf8(out, code);
+		BPrivate::AppendUtf8(*out, code);
 		return true;
 	}
 

@@ -38,4 +38,24 @@ Utf8SequenceLength(const char* text, size_t length, uint32_t* code)
 	return sequence;
 }
 
+void
+AppendUtf8(std::string& out, uint32_t code)
+{
+	if (code < 0x80)
+		out.push_back((char)code);
+	else if (code < 0x800) {
+		out.push_back((char)(0xc0 | (code >> 6)));
+		out.push_back((char)(0x80 | (code & 0x3f)));
+	} else if (code < 0x10000) {
+		out.push_back((char)(0xe0 | (code >> 12)));
+		out.push_back((char)(0x80 | ((code >> 6) & 0x3f)));
+		out.push_back((char)(0x80 | (code & 0x3f)));
+	} else {
+		out.push_back((char)(0xf0 | (code >> 18)));
+		out.push_back((char)(0x80 | ((code >> 12) & 0x3f)));
+		out.push_back((char)(0x80 | ((code >> 6) & 0x3f)));
+		out.push_back((char)(0x80 | (code & 0x3f)));
+	}
+}
+
 } // namespace BPrivate
