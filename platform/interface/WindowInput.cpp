@@ -40,10 +40,14 @@ BWindow::_HandleDisplayEvent(const DisplayEvent& event)
 			PostMessage(B_QUIT_REQUESTED);
 		break;
 	case DisplayEvent::kMoved:
-	case DisplayEvent::kResized:
-		_SetFrame(BRect(event.frame.left, event.frame.top, event.frame.right, event.frame.bottom),
-				  true);
+	case DisplayEvent::kResized: {
+		// The frame as the display has it now: the window may have changed it itself since
+		// the event was posted, and the display knows which of the two came last.
+		BPrivate::DisplayRect frame;
+		if (BPrivate::Display::Default().Frame(fDisplayHandle, frame))
+			_SetFrame(BRect(frame.left, frame.top, frame.right, frame.bottom), true);
 		break;
+	}
 	case DisplayEvent::kActivated:
 	case DisplayEvent::kDeactivated:
 		_Activated(event.kind == DisplayEvent::kActivated);

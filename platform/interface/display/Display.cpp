@@ -67,6 +67,8 @@ Display::AddWindow(const std::string& title, const DisplayRect& frame, const Dis
 	window.frame = frame;
 	window.traits = traits;
 	window.sink = std::move(sink);
+	window.places.Reset({frame.left, frame.top});
+	window.sizes.Reset({frame.Width(), frame.Height()});
 	fStack.push_back(handle);
 	NativeAdd(handle, window);
 	return handle;
@@ -115,7 +117,12 @@ Display::SetFrame(int32 handle, const DisplayRect& frame)
 	auto found = fWindows.find(handle);
 	if (found == fWindows.end() || found->second.frame == frame)
 		return;
-	found->second.frame = frame;
+	Window& window = found->second;
+	if (frame.left != window.frame.left || frame.top != window.frame.top)
+		window.places.Told({frame.left, frame.top});
+	if (frame.Width() != window.frame.Width() || frame.Height() != window.frame.Height())
+		window.sizes.Told({frame.Width(), frame.Height()});
+	window.frame = frame;
 	NativeFrame(handle, frame);
 }
 
@@ -219,6 +226,17 @@ Display::ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 h
 		NativeContent(handle);
 }
 
+bool
+Display::Frame(int32 handle, DisplayRect& frame)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	auto found = fWindows.find(handle);
+	if (found == fWindows.end())
+		return false;
+	frame = found->second.frame;
+	return true;
+}
+
 std::vector<DisplayWindowInfo>
 Display::Windows()
 {
@@ -310,16 +328,50 @@ Display::Deliver(int32 handle, const DisplayEvent& event)
 }
 
 void
-Display::WindowSystemFrame(int32 handle, const DisplayRect& frame)
+Display::Requests::Told(Value value)
+{
+	fValues.push_back(value);
+	// A window system that never answers must not make the list grow without end.
+	if (fValues.size() > 64)
+		fValues.erase(fValues.begin() + 1);
+}
+
+bool
+Display::Requests::Stale(Value reported)
+{
+	for (size_t i = 0; i < fValues.size(); i++) {
+		if (fValues[i] != reported)
+			continue;
+		fValues.erase(fValues.begin(), fValues.begin() + i);
+		return fValues.size() > 1;
+	}
+	// The window system's own change (a user's drag, a window manager's rule).
+	Reset(reported);
+	return false;
+}
+
+void
+Display::WindowSystemFrame(int32 handle, const DisplayRect& reported)
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	auto found = fWindows.find(handle);
 	if (found == fWindows.end())
 		return;
-	DisplayRect old = found->second.frame;
+	Window& window = found->second;
+	DisplayRect old = window.frame;
+	int32 left = old.left, top = old.top, width = old.Width(), height = old.Height();
+	if (!window.places.Stale({reported.left, reported.top})) {
+		left = reported.left;
+		top = reported.top;
+	}
+	if (!window.sizes.Stale({reported.Width(), reported.Height()})) {
+		width = reported.Width();
+		height = reported.Height();
+	}
+	DisplayRect frame{left, top, left + width - 1, top + height - 1};
 	if (old == frame)
 		return;
-	found->second.frame = frame;
+	window.frame = frame;
 	DisplayEvent event;
 	event.frame = frame;
 	if (old.left != frame.left || old.top != frame.top) {

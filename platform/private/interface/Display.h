@@ -8,6 +8,7 @@
 
 #include <SupportDefs.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -158,6 +159,8 @@ public:
 	void ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 height,
 						int32 bytesPerRow, const DisplayRect& dirty);
 
+	// Where the window is now; false for no such window.
+	bool Frame(int32 handle, DisplayRect& frame);
 	// Front to back.
 	std::vector<DisplayWindowInfo> Windows();
 	bool Content(int32 handle, DisplayImage& image);
@@ -178,6 +181,25 @@ public:
 protected:
 	Display();
 
+	// One of a window's traits (its place or its size) as the layer told it to the window
+	// system, oldest first, starting with the last one the window system reported. The
+	// window system answers every request in turn and late: an answer to one before the
+	// newest is no news of its own.
+	class Requests
+	{
+	public:
+		using Value = std::pair<int32, int32>;
+
+		void Reset(Value value) { fValues.assign(1, value); }
+		void Told(Value value);
+		// Whether the report is a late answer to an older request; else it becomes the
+		// confirmed value.
+		bool Stale(Value reported);
+
+	private:
+		std::deque<Value> fValues;
+	};
+
 	struct Window
 	{
 		std::string title;
@@ -191,6 +213,8 @@ protected:
 		int32 drawnHeight = 0;
 		bigtime_t drawn = 0;
 		DisplayImage content;
+		Requests places;
+		Requests sizes;
 	};
 
 	// Back-end hooks, called with fLock held; the base keeps the bookkeeping.
@@ -207,8 +231,9 @@ protected:
 	// Whether this back end decides focus itself (a window system) or leaves it to the base.
 	virtual bool NativeFocus() const { return false; }
 
-	// For back ends: the window system moved, resized or focused a window.
-	void WindowSystemFrame(int32 handle, const DisplayRect& frame);
+	// For back ends: the window system moved, resized or focused a window. A frame that
+	// answers a request older than the newest is passed over.
+	void WindowSystemFrame(int32 handle, const DisplayRect& reported);
 	void WindowSystemFocus(int32 handle, bool focused);
 
 	bool Visible(const Window& window) const;
