@@ -2,6 +2,8 @@
 
 #include <Font.h>
 
+#include <math.h>
+
 static const rgb_color kFrameColor = {128, 128, 255, 255};
 static const rgb_color kOutlineColor = {0, 0, 0, 255};
 static const rgb_color kTitleColor = {255, 255, 255, 255};
@@ -28,6 +30,8 @@ BorderView::Draw(BRect updateRect)
 	BRect entries = Bounds();
 	entries.InsetBy(5, 5);
 	entries.top += 20;
+	if (!fFooter.IsEmpty())
+		entries.bottom -= WaitingLineHeight();
 	entries.InsetBy(-1, -1);
 	StrokeRect(entries);
 
@@ -38,6 +42,13 @@ BorderView::Draw(BRect updateRect)
 	font.SetSize(kTitleSize);
 	SetFont(&font);
 	DrawString(fTitle.String(), BPoint(5, 20));
+
+	if (!fFooter.IsEmpty()) {
+		SetFont(be_plain_font);
+		font_height height;
+		GetFontHeight(&height);
+		DrawString(fFooter.String(), BPoint(5, Bounds().bottom - 3 - height.descent));
+	}
 }
 
 void
@@ -52,4 +63,26 @@ BorderView::GetPreferredSize(float* width, float* height)
 {
 	*width = 10;
 	*height = 30;
+}
+
+void
+BorderView::SetWaiting(int32 waiting, int64 dropped)
+{
+	BString footer;
+	if (waiting > 0)
+		footer << waiting << " more";
+	if (waiting > 0 && dropped > 0)
+		footer << ", " << dropped << " dropped";
+	if (footer == fFooter)
+		return;
+	fFooter = footer;
+	Invalidate();
+}
+
+float
+BorderView::WaitingLineHeight() const
+{
+	font_height height;
+	be_plain_font->GetHeight(&height);
+	return ceilf(height.ascent + height.descent) + 2;
 }

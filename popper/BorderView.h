@@ -1,5 +1,6 @@
 // The frame of the notification window: a light blue band with the title at the top and a
-// black outline around the entries.
+// black outline around the entries; while entries wait for room, a last line that says how
+// many.
 #ifndef BORDER_VIEW_H
 #define BORDER_VIEW_H
 
@@ -17,8 +18,15 @@ public:
 	// The room the frame takes around the entries: 10 wide, 30 high.
 	virtual void GetPreferredSize(float* width, float* height);
 
+	// How many entries wait and how many were dropped from the waiting line: while any
+	// wait, the frame's last line says so ("3 more", "1000 more, 12 dropped").
+	void SetWaiting(int32 waiting, int64 dropped);
+	// The room that line takes below the entries when it is shown.
+	float WaitingLineHeight() const;
+
 private:
 	BString fTitle;
+	BString fFooter;
 };
 
 #endif // BORDER_VIEW_H

@@ -3,7 +3,11 @@
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Messenger.h>
+#include <Screen.h>
 #include <Window.h>
+
+#include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +15,7 @@
 #include "InputFilter.h"
 
 static const bigtime_t kEntryLifetime = 5000000;
+static const char* const kEllipsis = "\xe2\x80\xa6";
 
 static int64
 NextSerial()
@@ -113,20 +118,30 @@ InfoView::GetPreferredSize(float* width, float* height)
 	*width = fTextWidth > 0 ? fTextWidth + 2 : 0;
 }
 
+// Half the screen each way at most, so that no text makes a window larger than the screen:
+// a longer line is cut with an ellipsis as the platform truncates, and when more lines follow
+// than fit, the last one shown ends with the ellipsis.
 void
 InfoView::SetText(const char* text)
 {
-	BString rest(text);
 	fLines.clear();
 	fTextWidth = -1;
-	while (!rest.IsEmpty()) {
-		int32 lineFeed = rest.FindFirst('\n');
-		if (lineFeed < 0) {
-			fLines.push_back(rest);
-			rest.Truncate(0);
-		} else {
-			fLines.push_back(BString(rest.String(), lineFeed));
-			rest.Remove(0, lineFeed + 1);
-		}
+	BRect screen = BScreen().Frame();
+	float widest = std::max(0.0f, floorf(screen.Width() / 2) - 2);
+	size_t mostLines = std::max(1.0f, floorf((screen.Height() / 2 - 2) / _LineHeight()));
+	BFont font;
+	GetFont(&font);
+	const char* rest = text;
+	while (*rest != '\0') {
+		const char* lineFeed = strchr(rest, '\n');
+		size_t length = lineFeed != NULL ? size_t(lineFeed - rest) : strlen(rest);
+		BString line(rest, length);
+		rest += length + (lineFeed != NULL ? 1 : 0);
+		if (fLines.size() + 1 == mostLines && *rest != '\0')
+			line << kEllipsis;
+		font.TruncateString(&line, B_TRUNCATE_END, widest);
+		fLines.push_back(line);
+		if (fLines.size() == mostLines)
+			break;
 	}
 }

@@ -4,6 +4,7 @@
 #include <Deskbar.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <Screen.h>
 
 #include <stdio.h>
 
@@ -15,6 +16,7 @@
 #include "IMEvents.h"
 #include "InfoView.h"
 #include "Notification.h"
+#include "support/PrintableText.h"
 
 // The templates used when none is stored, at start-up (and then stored) and at a re-read.
 static const char* const kStartUpStatusText = "$nickname$ ($protocol$:$id$) is now $status$";
@@ -23,11 +25,16 @@ static const char* const kDefaultMessageText = "$nickname$ says:\n$shortmsg$";
 
 // Between the window and the Deskbar's frame.
 static const float kDeskbarGap = 2;
+// The most entries that wait for room; beyond it the oldest waiting are dropped.
+static const size_t kMostWaiting = 1000;
+// The window's request to itself for one layout pass.
+static const uint32 kLayoutRequest = 'LaYo';
 
 InfoWindow::InfoWindow()
 	: BWindow(BRect(10, 10, 20, 20), "InfoWindow", B_BORDERED_WINDOW,
 			  B_AVOID_FRONT | B_AVOID_FOCUS),
-	  fManager(NULL), fBorder(NULL)
+	  fManager(NULL), fDropped(0), fLayoutPending(false), fDeskbarLocation(B_DESKBAR_RIGHT_TOP),
+	  fBorder(NULL)
 {
 	fManager = new IM::Manager(BMessenger(this));
 	fManager->StartListening();
@@ -36,6 +43,7 @@ InfoWindow::InfoWindow()
 
 	fBorder = new BorderView(Bounds(), "IM info");
 	AddChild(fBorder);
+	_ReadDeskbar();
 
 	// The loop starts with the window still locked here, so no event is handled before
 	// the templates are set; hidden first, so it never flashes on the screen.
@@ -50,6 +58,23 @@ InfoWindow::~InfoWindow()
 {
 	fManager->StopListening();
 	BMessenger(fManager).SendMessage(B_QUIT_REQUESTED);
+	_ReportDropped();
+	if (!fWaiting.empty()) {
+		fprintf(stderr, "IM_Flarecast: %zu notifications not shown: it quit while they waited\n",
+				fWaiting.size());
+	}
+	for (InfoView* entry : fWaiting)
+		delete entry;
+}
+
+void
+InfoWindow::_ReportDropped()
+{
+	if (fDropped == 0)
+		return;
+	fprintf(stderr, "IM_Flarecast: %lld notifications not shown: more than %zu were waiting\n",
+			(long long)fDropped, kMostWaiting);
+	fDropped = 0;
 }
 
 void
@@ -73,8 +98,10 @@ InfoWindow::_LoadStartUpSettings()
 		settings.AddString(kIMMessageTextSetting, fMessageText);
 	}
 
-	// At once, also when standard output is a pipe or a file.
-	printf("Message: %s\nStatus: %s\n", fMessageText.String(), fStatusText.String());
+	// At once, also when standard output is a pipe or a file; a template's line breaks are
+	// printed as such, anything else a terminal would act on as an escape.
+	printf("Message: %s\nStatus: %s\n", BPrivate::PrintableLines(fMessageText.String()).c_str(),
+		   BPrivate::PrintableLines(fStatusText.String()).c_str());
 	fflush(stdout);
 
 	im_save_client_settings(kFlarecastClientName, &settings);
@@ -120,6 +147,10 @@ InfoWindow::MessageReceived(BMessage* message)
 	case kRemoveViewRequest:
 		_Remove(message);
 		break;
+	case kLayoutRequest:
+		fLayoutPending = false;
+		ResizeAll();
+		break;
 	default:
 		BWindow::MessageReceived(message);
 		break;
@@ -133,10 +164,25 @@ InfoWindow::_Notify(BMessage* event)
 	BString text = NotificationText(*event, fStatusText, fMessageText, &kind);
 	if (text.IsEmpty())
 		return;
-	InfoView* entry = new InfoView(kind, text.String());
-	fInfoViews.push_back(entry);
-	fBorder->AddChild(entry);
-	ResizeAll();
+	fWaiting.push_back(new InfoView(kind, text.String()));
+	// Only what finds no room in the window counts against the bound: a burst that comes
+	// before its layout pass fills the window first, by the Deskbar the last pass read.
+	if (fWaiting.size() > kMostWaiting)
+		_ShowWaiting();
+	if (fWaiting.size() > kMostWaiting) {
+		delete fWaiting.front();
+		fWaiting.pop_front();
+		fDropped++;
+	}
+	_LayoutLater();
+}
+
+void
+InfoWindow::_LayoutLater()
+{
+	if (fLayoutPending)
+		return;
+	fLayoutPending = PostMessage(kLayoutRequest) == B_OK;
 }
 
 void
@@ -158,12 +204,71 @@ InfoWindow::_Remove(BMessage* request)
 		// Its timer goes with it; a request of its own still queued then finds nothing.
 		delete entry;
 	}
-	ResizeAll();
+	_LayoutLater();
+}
+
+void
+InfoWindow::_ReadDeskbar()
+{
+	BDeskbar deskbar;
+	fDeskbarFrame = deskbar.Frame();
+	fDeskbarLocation = deskbar.Location();
+}
+
+float
+InfoWindow::_Room() const
+{
+	BRect screen = BScreen().Frame();
+	const BRect& bar = fDeskbarFrame;
+	switch (fDeskbarLocation) {
+	case B_DESKBAR_TOP:
+		return screen.bottom - (bar.bottom + kDeskbarGap);
+	case B_DESKBAR_BOTTOM:
+		return bar.top - kDeskbarGap - screen.top;
+	case B_DESKBAR_LEFT_TOP:
+	case B_DESKBAR_RIGHT_TOP:
+		return screen.bottom - (bar.top + kDeskbarGap);
+	case B_DESKBAR_LEFT_BOTTOM:
+	case B_DESKBAR_RIGHT_BOTTOM:
+	default:
+		return bar.bottom - kDeskbarGap - screen.top;
+	}
+}
+
+// Entries are shown in order while the window with them, and with room for the waiting
+// line, stays on the screen; the first one is shown into an empty window whatever its size,
+// so the line always moves on. An entry's time starts as it is shown.
+void
+InfoWindow::_ShowWaiting()
+{
+	float borderWidth, borderHeight;
+	fBorder->GetPreferredSize(&borderWidth, &borderHeight);
+	float bottom = borderHeight - borderWidth / 2;
+	for (InfoView* entry : fInfoViews)
+		bottom += entry->Bounds().Height() + 1;
+	float room = _Room() - borderWidth / 2 - fBorder->WaitingLineHeight();
+	while (!fWaiting.empty()) {
+		InfoView* entry = fWaiting.front();
+		float height = entry->Bounds().Height();
+		if (!fInfoViews.empty() && bottom + height > room)
+			break;
+		fWaiting.pop_front();
+		fInfoViews.push_back(entry);
+		fBorder->AddChild(entry);
+		bottom += height + 1;
+	}
+	if (fWaiting.empty())
+		_ReportDropped();
+	fBorder->SetWaiting(fWaiting.size(), fDropped);
 }
 
 void
 InfoWindow::ResizeAll()
 {
+	// Once for the whole pass.
+	_ReadDeskbar();
+	_ShowWaiting();
+
 	if (fInfoViews.empty()) {
 		if (!IsHidden())
 			Hide();
@@ -183,17 +288,17 @@ InfoWindow::ResizeAll()
 			widest = width;
 		entry->ResizeTo(Bounds().Width() - borderWidth, entry->Bounds().Height());
 	}
-	ResizeTo(widest + borderWidth, (y - 1) + borderWidth / 2);
+	float waitingLine = fWaiting.empty() ? 0 : fBorder->WaitingLineHeight();
+	ResizeTo(widest + borderWidth, (y - 1) + borderWidth / 2 + waitingLine);
 	PopupAnimation(Bounds().Width(), Bounds().Height());
 }
 
 void
 InfoWindow::PopupAnimation(float width, float height)
 {
-	BDeskbar deskbar;
-	BRect bar = deskbar.Frame();
+	const BRect& bar = fDeskbarFrame;
 	BPoint where;
-	switch (deskbar.Location()) {
+	switch (fDeskbarLocation) {
 	case B_DESKBAR_TOP:
 		where.Set(bar.right - width - kDeskbarGap, bar.bottom + kDeskbarGap);
 		break;

@@ -1,11 +1,15 @@
 // The popper's one window: turns the IM server's events into entries stacked by the Deskbar,
-// removes each when asked, and lays itself out again after every change.
+// removes each when asked, and lays itself out again after every change. It never grows past
+// the screen: entries that do not fit wait, in order, until room frees; the changes of a
+// burst are laid out and drawn once.
 #ifndef INFO_WINDOW_H
 #define INFO_WINDOW_H
 
+#include <Deskbar.h>
 #include <String.h>
 #include <Window.h>
 
+#include <deque>
 #include <vector>
 
 class BorderView;
@@ -27,11 +31,11 @@ public:
 	virtual bool QuitRequested();
 	virtual void WorkspaceActivated(int32 workspace, bool active);
 
-	// Stacks the entries in the frame, sizes the window around them, and places it by the
-	// Deskbar; hides it when no entry is left.
+	// Shows the waiting entries that fit, stacks the entries in the frame, sizes the window
+	// around them, and places it by the Deskbar; hides it when no entry is left.
 	void ResizeAll();
-	// Moves the window, width by height, to its place by the Deskbar and shows it when it
-	// has entries.
+	// Moves the window, width by height, to its place by the Deskbar as the layout pass read
+	// it, and shows it when it has entries.
 	void PopupAnimation(float width, float height);
 
 private:
@@ -39,9 +43,24 @@ private:
 	void _ReloadSettings();
 	void _Notify(BMessage* event);
 	void _Remove(BMessage* request);
+	// One layout pass for all the changes until the window's queue reaches it.
+	void _LayoutLater();
+	void _ReadDeskbar();
+	// The greatest height the window can have by the Deskbar and stay on the screen.
+	float _Room() const;
+	void _ShowWaiting();
+	// One line on standard error for the entries dropped since the last.
+	void _ReportDropped();
 
 	IM::Manager* fManager;
 	std::vector<InfoView*> fInfoViews;
+	// Made but not shown yet, oldest first; owned until shown.
+	std::deque<InfoView*> fWaiting;
+	// Dropped from the waiting line since it was last empty.
+	int64 fDropped;
+	bool fLayoutPending;
+	BRect fDeskbarFrame;
+	deskbar_location fDeskbarLocation;
 	BorderView* fBorder;
 	BString fStatusText;
 	BString fMessageText;

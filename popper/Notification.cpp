@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <vector>
+
 #include "IMClient.h"
 #include "IMEvents.h"
 
@@ -47,6 +49,56 @@ ContactDetail(status_t status, char* buffer, const char* fallback)
 		snprintf(buffer, kContactBufferSize, "%s", fallback);
 }
 
+namespace {
+
+// A placeholder of a template and what stands in its place for this event.
+struct Placeholder
+{
+	const char* name;
+	const char* value;
+};
+
+} // namespace
+
+// The template with each backslash-n turned into a line feed and each placeholder into its
+// value, in one pass from the start: what a value puts in is never read as a template, so
+// a message, a status or a name shows exactly as it came.
+static BString
+FillTemplate(const BString& text, const std::vector<Placeholder>& placeholders)
+{
+	BString filled;
+	const char* rest = text.String();
+	while (*rest != '\0') {
+		size_t plain = strcspn(rest, "$\\");
+		filled.Append(rest, plain);
+		rest += plain;
+		if (*rest == '\0')
+			break;
+		if (rest[0] == '\\' && rest[1] == 'n') {
+			filled << '\n';
+			rest += 2;
+			continue;
+		}
+		const Placeholder* found = NULL;
+		if (*rest == '$') {
+			for (const Placeholder& placeholder : placeholders) {
+				if (strncmp(rest, placeholder.name, strlen(placeholder.name)) == 0) {
+					found = &placeholder;
+					break;
+				}
+			}
+		}
+		if (found != NULL) {
+			filled << found->value;
+			rest += strlen(found->name);
+		} else {
+			filled.Append(rest, 1);
+			rest++;
+		}
+	}
+	return filled;
+}
+
 BString
 NotificationText(const BMessage& event, const BString& statusText, const BString& messageText,
 				 InfoView::info_type* kind)
@@ -54,7 +106,6 @@ NotificationText(const BMessage& event, const BString& statusText, const BString
 	int32 what;
 	if (event.FindInt32(kIMWhatField, &what) != B_OK)
 		what = kIMError;
-	BString text;
 	*kind = InfoView::INFO_STATUS;
 
 	entry_ref ref;
@@ -68,48 +119,47 @@ NotificationText(const BMessage& event, const BString& statusText, const BString
 	ContactDetail(contact.GetEmail(email, sizeof(email)), email, "<unknown email>");
 	ContactDetail(contact.GetNickname(nickname, sizeof(nickname)), nickname, "<unknown nick>");
 
+	std::vector<Placeholder> placeholders = {
+		{"$nickname$", nickname}, {"$contactname$", name}, {"$email$", email}};
+	const char* id;
+	if (event.FindString(kIMIdField, &id) == B_OK)
+		placeholders.push_back({"$id$", id});
+	const char* protocol;
+	if (event.FindString(kIMProtocolField, &protocol) == B_OK)
+		placeholders.push_back({"$protocol$", protocol});
+
 	switch (what) {
 	case kIMMessageReceived: {
-		BString message = event.GetString(kIMMessageField, "");
-		text = messageText;
-		text.ReplaceAll("$shortmsg$", ShortenMessage(message).String());
-		text.ReplaceAll("$message$", message.String());
+		const char* message = event.GetString(kIMMessageField, "");
+		BString shortened = ShortenMessage(message);
+		placeholders.push_back({"$shortmsg$", shortened.String()});
+		placeholders.push_back({"$message$", message});
 		*kind = InfoView::INFO_MESSAGE;
-		break;
+		return FillTemplate(messageText, placeholders);
 	}
 	case kIMStatusChanged: {
 		const char* status;
 		const char* oldStatus;
-		if (event.FindString(kIMStatusField, &status) == B_OK &&
-			event.FindString(kIMOldStatusField, &oldStatus) == B_OK &&
-			strcmp(status, oldStatus) != 0) {
-			text = statusText;
-			text.ReplaceAll("$status$", status);
-		}
-		break;
+		if (event.FindString(kIMStatusField, &status) != B_OK ||
+			event.FindString(kIMOldStatusField, &oldStatus) != B_OK ||
+			strcmp(status, oldStatus) == 0)
+			return BString();
+		placeholders.push_back({"$status$", status});
+		return FillTemplate(statusText, placeholders);
 	}
 	case kIMError: {
 		BMessage failed;
 		int32 innerKind = -1;
 		if (event.FindMessage(kIMMessageField, &failed) == B_OK)
 			innerKind = failed.GetInt32(kIMWhatField, -1);
-		if (innerKind != kIMUnreportedErrorKind1 && innerKind != kIMUnreportedErrorKind2) {
-			text << "Error: " << event.GetString(kIMErrorField, "");
-			*kind = InfoView::INFO_ERROR;
-		}
-		break;
+		if (innerKind == kIMUnreportedErrorKind1 || innerKind == kIMUnreportedErrorKind2)
+			return BString();
+		*kind = InfoView::INFO_ERROR;
+		// The error's own text is shown as it came; it is no template.
+		BString text("Error: ");
+		text << event.GetString(kIMErrorField, "");
+		return text;
 	}
 	}
-
-	text.ReplaceAll("\\n", "\n");
-	text.ReplaceAll("$nickname$", nickname);
-	text.ReplaceAll("$contactname$", name);
-	text.ReplaceAll("$email$", email);
-	const char* id;
-	if (event.FindString(kIMIdField, &id) == B_OK)
-		text.ReplaceAll("$id$", id);
-	const char* protocol;
-	if (event.FindString(kIMProtocolField, &protocol) == B_OK)
-		text.ReplaceAll("$protocol$", protocol);
-	return text;
+	return BString();
 }

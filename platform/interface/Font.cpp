@@ -61,10 +61,41 @@ Split(const BFont& font, const char* string, int32 length)
 	return characters;
 }
 
+// Truncation at the end, from the front: only what fits is measured, so a long text costs
+// no more than a short one. Advances are never negative, so the longest start that fits
+// with the ellipsis is the one that removing characters from the end would reach.
+std::string
+TruncateEnd(const BFont& font, const char* string, float width)
+{
+	FontFace* face = FontFace::Of(font);
+	float ellipsis = font.StringWidth(kEllipsis);
+	const char* end = string + strlen(string);
+	const char* fits = NULL;
+	float total = 0;
+	{
+		std::lock_guard<std::mutex> guard(FontFace::Lock());
+		FontStrike* strike = face != NULL ? face->StrikeAt(font.Size()) : NULL;
+		const char* next = string;
+		while (next < end && total <= width) {
+			if (total + ellipsis <= width)
+				fits = next;
+			uint32 codePoint = BPrivate::NextCodePoint(next, end);
+			total += strike != NULL ? strike->Advance(codePoint) : 0;
+		}
+		if (next == end && total <= width)
+			return string;
+	}
+	if (fits == NULL)
+		return "";
+	return std::string(string, fits) + kEllipsis;
+}
+
 // The text with characters removed as the mode says until it and an ellipsis fit.
 std::string
 Truncate(const BFont& font, const char* string, uint32 mode, float width)
 {
+	if (mode != B_TRUNCATE_BEGINNING && mode != B_TRUNCATE_MIDDLE)
+		return TruncateEnd(font, string, width);
 	int32 length = (int32)strlen(string);
 	Characters characters = Split(font, string, length);
 	float total = 0;
@@ -83,7 +114,7 @@ Truncate(const BFont& font, const char* string, uint32 mode, float width)
 			if (tail == count)
 				head = 0, tail = 0;
 			total -= characters.advances[tail++];
-		} else if (mode == B_TRUNCATE_MIDDLE) {
+		} else {
 			if (head == tail) {
 				head = tail = count / 2;
 				if (count % 2 == 0 && count > 0)
@@ -95,9 +126,6 @@ Truncate(const BFont& font, const char* string, uint32 mode, float width)
 			} else {
 				total -= characters.advances[tail++];
 			}
-		} else {
-			total -= characters.advances[--head];
-			tail = count;
 		}
 		if (total + ellipsis <= width) {
 			std::string result(characters.starts[0], characters.starts[head]);

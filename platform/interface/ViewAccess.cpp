@@ -138,13 +138,17 @@ ViewAccess::Update(BView* top, const RenderTarget& target)
 {
 	PixelRegion dirty;
 	std::swap(dirty, top->fData->dirty);
-	dirty.IntersectWith(PixelRect{0, 0, target.width - 1, target.height - 1});
+	PixelRect window{0, 0, target.width - 1, target.height - 1};
+	dirty.IntersectWith(window);
 	if (dirty.IsEmpty())
 		return;
-	// What is drawn again records its strings again.
+	// What is drawn again records its strings again; a string that a smaller window no
+	// longer shows is gone.
 	std::vector<TextRecord>& texts = top->fData->texts;
 	texts.erase(std::remove_if(texts.begin(), texts.end(),
 							   [&](const TextRecord& record) {
+								   if ((record.box & window).IsEmpty())
+									   return true;
 								   for (const PixelRect& rect : dirty.Rects()) {
 									   if (!(record.box & rect).IsEmpty())
 										   return true;

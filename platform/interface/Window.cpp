@@ -9,8 +9,10 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "app/WindowList.h"
@@ -31,12 +33,22 @@ namespace {
 const uint32 kDisplayEventMessage = 'bWde';
 // The coalesced request to draw what is invalid.
 const uint32 kUpdateMessage = '_UPD';
+// The largest side of a window (in Width() terms), as the window systems under the layer
+// take it; a window asked to be larger is made this large.
+const float kMaxWindowSide = 16383;
 
 DisplayRect
 ToDisplay(BRect rect)
 {
 	return DisplayRect{int32(floorf(rect.left)), int32(floorf(rect.top)), int32(floorf(rect.right)),
 					   int32(floorf(rect.bottom))};
+}
+
+// A window's side, rounded, within what the layer draws; NaN is no side at all.
+float
+WindowSide(float side)
+{
+	return side > 0 ? std::min(roundf(side), kMaxWindowSide) : 0;
 }
 
 BRect
@@ -81,29 +93,16 @@ public:
 			*buttons = fWindow->fMouseButtons;
 	}
 
-	// Keeps what was drawn where it still fits; the rest is white until it is drawn.
-	void Resize(int32 width, int32 height)
+	// Keeps what was drawn where it still fits; the rest is white until it is drawn. False,
+	// with the buffer as it was, when there is no memory for the new one.
+	bool Resize(int32 width, int32 height)
 	{
-		if (width == fTarget.width && height == fTarget.height)
-			return;
-		if (width == fTarget.width) {
-			// Rows stay where they are: the buffer only grows or shrinks at its end, and
-			// keeps its room, so a window that grows a row at a time copies nothing.
-			fPixels.resize(size_t(width) * height, 0xffffffff);
-		} else {
-			std::vector<uint32> pixels(size_t(width) * height, 0xffffffff);
-			for (int32 y = 0; y < std::min(height, fTarget.height); y++) {
-				std::copy(fPixels.begin() + size_t(y) * fTarget.width,
-						  fPixels.begin() + size_t(y) * fTarget.width +
-							  std::min(width, fTarget.width),
-						  pixels.begin() + size_t(y) * width);
-			}
-			fPixels.swap(pixels);
+		try {
+			_Resize(width, height);
+			return true;
+		} catch (const std::bad_alloc&) {
+			return false;
 		}
-		fTarget.bits = (uint8*)fPixels.data();
-		fTarget.width = width;
-		fTarget.height = height;
-		fTarget.bytesPerRow = width * 4;
 	}
 
 	const RenderTarget& Target() const { return fTarget; }
@@ -137,6 +136,30 @@ public:
 	}
 
 private:
+	void _Resize(int32 width, int32 height)
+	{
+		if (width == fTarget.width && height == fTarget.height)
+			return;
+		if (width == fTarget.width) {
+			// Rows stay where they are: the buffer only grows or shrinks at its end, and
+			// keeps its room, so a window that grows a row at a time copies nothing.
+			fPixels.resize(size_t(width) * height, 0xffffffff);
+		} else {
+			std::vector<uint32> pixels(size_t(width) * height, 0xffffffff);
+			for (int32 y = 0; y < std::min(height, fTarget.height); y++) {
+				std::copy(fPixels.begin() + size_t(y) * fTarget.width,
+						  fPixels.begin() + size_t(y) * fTarget.width +
+							  std::min(width, fTarget.width),
+						  pixels.begin() + size_t(y) * width);
+			}
+			fPixels.swap(pixels);
+		}
+		fTarget.bits = (uint8*)fPixels.data();
+		fTarget.width = width;
+		fTarget.height = height;
+		fTarget.bytesPerRow = width * 4;
+	}
+
 	BWindow* fWindow;
 	std::mutex fEventLock;
 	std::deque<DisplayEvent> fEvents;
@@ -157,7 +180,13 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	if (fWorkspaces == B_CURRENT_WORKSPACE)
 		fWorkspaces = 1u << display.CurrentWorkspace();
 
-	fHost->Resize(Bounds().IntegerWidth() + 1, Bounds().IntegerHeight() + 1);
+	fFrame.right = fFrame.left + WindowSide(fFrame.Width());
+	fFrame.bottom = fFrame.top + WindowSide(fFrame.Height());
+	if (!fHost->Resize(Bounds().IntegerWidth() + 1, Bounds().IntegerHeight() + 1)) {
+		fFrame.right = fFrame.left;
+		fFrame.bottom = fFrame.top;
+		fHost->Resize(1, 1);
+	}
 	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	ViewAccess::Attach(fTopView, fHost);
 
@@ -424,8 +453,8 @@ void
 BWindow::ResizeTo(float width, float height)
 {
 	BRect frame = fFrame;
-	frame.right = frame.left + std::max(0.0f, roundf(width));
-	frame.bottom = frame.top + std::max(0.0f, roundf(height));
+	frame.right = frame.left + WindowSide(width);
+	frame.bottom = frame.top + WindowSide(height);
 	_SetFrame(frame, false);
 }
 
@@ -639,10 +668,18 @@ void
 BWindow::_SetFrame(BRect frame, bool fromDisplay)
 {
 	BRect old = fFrame;
+	bool resized = frame.Width() != old.Width() || frame.Height() != old.Height();
+	bool refused = resized && !fHost->Resize(frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
+	if (refused) {
+		// No memory for a buffer of that size: the window keeps the size it has.
+		frame.right = frame.left + old.Width();
+		frame.bottom = frame.top + old.Height();
+		resized = false;
+	}
 	if (frame == old)
 		return;
 	fFrame = frame;
-	if (!fromDisplay)
+	if (!fromDisplay || refused)
 		Display::Default().SetFrame(fDisplayHandle, ToDisplay(frame));
 	if (frame.LeftTop() != old.LeftTop()) {
 		BMessage moved(B_WINDOW_MOVED);
@@ -650,7 +687,7 @@ BWindow::_SetFrame(BRect frame, bool fromDisplay)
 		moved.AddPoint("where", frame.LeftTop());
 		PostMessage(&moved, this);
 	}
-	if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
+	if (resized) {
 		_ResizeTopView();
 		BMessage resized(B_WINDOW_RESIZED);
 		resized.AddInt64("when", system_time());
@@ -664,7 +701,6 @@ void
 BWindow::_ResizeTopView()
 {
 	BRect bounds = Bounds();
-	fHost->Resize(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1);
 	fTopView->ResizeTo(bounds.Width(), bounds.Height());
 	// The display learns the new size now, with what the buffer kept; the exposed part
 	// follows with the update.

@@ -6,8 +6,9 @@
 
 namespace BPrivate {
 
-std::string
-PrintableText(const char* text, size_t length)
+// With `controlsOnly`, line feeds, backslashes and double quotes stay as they are.
+static std::string
+Escaped(const char* text, size_t length, bool controlsOnly)
 {
 	std::string out;
 	out.reserve(length);
@@ -44,6 +45,11 @@ PrintableText(const char* text, size_t length)
 			named = "\\r";
 			break;
 		}
+		if (controlsOnly && (c == '\n' || c == '\\' || c == '"')) {
+			out += char(c);
+			i++;
+			continue;
+		}
 		if (named != NULL) {
 			out += named;
 			i++;
@@ -69,9 +75,21 @@ PrintableText(const char* text, size_t length)
 }
 
 std::string
+PrintableText(const char* text, size_t length)
+{
+	return Escaped(text, length, false);
+}
+
+std::string
 PrintableText(const std::string& text)
 {
 	return PrintableText(text.data(), text.size());
+}
+
+std::string
+PrintableLines(const std::string& text)
+{
+	return Escaped(text.data(), text.size(), true);
 }
 
 } // namespace BPrivate

@@ -88,9 +88,9 @@ protected:
 
 	// Starts the popper, its standard output through a pipe into a file, and waits until it
 	// printed its templates, which it does once it is ready for events.
-	void StartPopper()
+	void StartPopper(const char* output = "popper.out")
 	{
-		fOutput = fFolder + "/popper.out";
+		fOutput = fFolder + "/" + output;
 		// The popper itself in place of the shell, so stopping it ends the popper.
 		fPopper =
 			test::Spawn({"/bin/bash", "-c",
@@ -359,4 +359,168 @@ TEST_F(FlarecastTest, KeepsShowingAfterTheServerRestarts)
 		}
 		return false;
 	})) << "nothing shown after the server's restart";
+}
+
+namespace {
+
+// A JSON line for parlora-post --from: an event of `kind` with string fields.
+std::string
+JsonEvent(int kind, const std::vector<std::pair<std::string, std::string>>& strings)
+{
+	std::string line = "{\"what\": \"IMme\", \"fields\": [{\"name\": \"im_what\", \"type\": "
+					   "\"LONG\", \"values\": [" +
+					   std::to_string(kind) + "]}";
+	for (const auto& [name, value] : strings)
+		line +=
+			", {\"name\": \"" + name + "\", \"type\": \"CSTR\", \"values\": [\"" + value + "\"]}";
+	return line + "]}\n";
+}
+
+// The greatest resident size the process ever had, in kB.
+long
+PeakMemory(int pid)
+{
+	std::string status = test::ReadFile("/proc/" + std::to_string(pid) + "/status");
+	size_t at = status.find("VmHWM:");
+	return at == std::string::npos ? -1 : atol(status.c_str() + at + 6);
+}
+
+} // namespace
+
+// What a message, a status or a name carries is shown as it came, placeholders and
+// backslashes included; only the template's own backslash and n breaks the line.
+TEST_F(FlarecastTest, TextsFromOutsideShowAsTheyCame)
+{
+	StartPopper();
+	test::RunResult set =
+		test::Run({"parlora-settings", "set", "Flarecast", "msg_text", "$nickname$:\\n$message$"});
+	ASSERT_EQ(0, set.status) << set.err;
+	PostMessage("$protocol$");
+	PostMessage("$nickname$ $email$ \\n $id$");
+	PopperWindow window = WaitForEntries(2);
+	EXPECT_EQ(
+		(std::vector<std::string>{"borderView\tIM info", "InfoView\tannie:", "InfoView\t$protocol$",
+								  "InfoView\tannie:", "InfoView\t$nickname$ $email$ \\\\n $id$"}),
+		Texts(window.id));
+}
+
+// A megabyte in one message: the entry is cut to half the screen with an ellipsis, the
+// popper stays small, and it goes on showing what comes.
+TEST_F(FlarecastTest, AMegabyteMessageIsCutToHalfTheScreen)
+{
+	StartPopper();
+	test::RunResult set =
+		test::Run({"parlora-settings", "set", "Flarecast", "msg_text", "$message$"});
+	ASSERT_EQ(0, set.status) << set.err;
+	std::string events = fFolder + "/big.jsonl";
+	test::WriteFile(events, JsonEvent(4, {{"message", std::string(1 << 20, 'm')}}));
+	Post({"--from", events});
+	PopperWindow window = WaitForEntries(1);
+	BRect screen(0, 0, 1279, 799);
+	EXPECT_LE(window.frame.Width(), screen.Width() / 2 + 10);
+	std::vector<std::string> texts = Texts(window.id);
+	ASSERT_EQ(2u, texts.size());
+	EXPECT_EQ("\xe2\x80\xa6", texts[1].substr(texts[1].size() - 3));
+	EXPECT_LT(texts[1].size(), 200u);
+	EXPECT_LE(PeakMemory(fPopper), 50 * 1024);
+
+	PostMessage("still here");
+	WaitForEntries(2);
+}
+
+// A flood: the window never grows past the screen, the rest wait in order with the frame's
+// last line saying how many, beyond a thousand the oldest waiting are dropped, and each
+// entry has its five seconds from when it is shown.
+TEST_F(FlarecastTest, AFloodWaitsItsTurn)
+{
+	StartPopper();
+	std::string stream;
+	for (int i = 0; i < 1500; i++) {
+		stream += JsonEvent(5, {{"protocol", "jabber"},
+								{"id", "ann"},
+								{"status", "away " + std::to_string(i)},
+								{"old_status", "online"}});
+	}
+	std::string events = fFolder + "/flood.jsonl";
+	test::WriteFile(events, stream);
+	Post({"--from", events});
+
+	// The frame's texts: the title, the waiting line when there is one, then the entries.
+	struct Shown
+	{
+		PopperWindow window;
+		std::string waiting;
+		std::vector<std::string> entries;
+	};
+	auto look = [&] {
+		Shown shown;
+		shown.window = Window();
+		for (const std::string& text : Texts(shown.window.id)) {
+			if (text.rfind("InfoView\t", 0) == 0)
+				shown.entries.push_back(text.substr(9));
+			else if (text != "borderView\tIM info")
+				shown.waiting = text.substr(11);
+		}
+		return shown;
+	};
+	const std::string status = "<unknown nick> (jabber:ann) is now away ";
+	std::regex waiting("1000 more, ([0-9]+) dropped");
+	std::smatch match;
+	Shown first;
+	ASSERT_TRUE(test::WaitFor([&] {
+		return std::regex_match((first = look()).waiting, match, waiting);
+	})) << first.waiting;
+	auto firstShown = std::chrono::steady_clock::now();
+	size_t shown = first.window.entries.size();
+	size_t dropped = std::stoul(match[1]);
+	EXPECT_EQ(1500u, shown + 1000 + dropped);
+	EXPECT_GE(first.window.frame.top, 0);
+	EXPECT_LE(first.window.frame.bottom, 799);
+	ASSERT_EQ(shown, first.entries.size());
+	for (size_t i = 0; i < shown; i++)
+		EXPECT_EQ(status + std::to_string(i), first.entries[i]);
+
+	// The first ones go after their five seconds; the oldest kept come in their place and
+	// stay five seconds from then.
+	std::string next = status + std::to_string(shown + dropped);
+	Shown second;
+	ASSERT_TRUE(test::WaitFor(
+		[&] {
+			second = look();
+			return !second.entries.empty() && second.entries[0] == next;
+		},
+		std::chrono::seconds(20)))
+		<< (second.entries.empty() ? "" : second.entries[0]);
+	auto secondShown = std::chrono::steady_clock::now();
+	EXPECT_GE(secondShown - firstShown, std::chrono::milliseconds(4500));
+	// The dropped stay counted while some wait.
+	EXPECT_EQ(std::to_string(1000 - second.entries.size()) + " more, " + std::to_string(dropped) +
+				  " dropped",
+			  second.waiting);
+	ASSERT_TRUE(test::WaitFor(
+		[&] {
+			second = look();
+			return second.entries.empty() || second.entries[0] != next;
+		},
+		std::chrono::seconds(20)));
+	EXPECT_GE(std::chrono::steady_clock::now() - secondShown, std::chrono::milliseconds(4500));
+}
+
+// Stored templates reach the terminal with what it would act on escaped as the tools escape
+// it; their line breaks stay line breaks.
+TEST_F(FlarecastTest, PrintedTemplatesAreEscaped)
+{
+	StartPopper();
+	const std::pair<const char*, const char*> settings[] = {
+		{"msg_text", "\x1b]0;owned\a$message$\ttab\nnext \\n \x9b"},
+		{"status_text", "\x1b[2J$status$"}};
+	for (const auto& [name, value] : settings) {
+		test::RunResult set = test::Run({"parlora-settings", "set", "Flarecast", name, value});
+		ASSERT_EQ(0, set.status) << set.err;
+	}
+	test::Stop(fPopper);
+	StartPopper("again.out");
+	EXPECT_EQ((std::vector<std::string>{"Message: \\033]0;owned\\a$message$\\ttab",
+										"next \\n \\233", "Status: \\033[2J$status$"}),
+			  Lines(test::ReadFile(fOutput)));
 }

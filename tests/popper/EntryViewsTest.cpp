@@ -158,7 +158,7 @@ Darkest(const DisplayImage& image, BRect rect)
 TEST(InfoViewTest, SizeShowsEveryLine)
 {
 	const float line = LineHeight();
-	const std::string longLine(300, 'w');
+	const std::string longLine(60, 'w');
 	struct Case
 	{
 		const char* what;
@@ -172,7 +172,7 @@ TEST(InfoViewTest, SizeShowsEveryLine)
 		{"a trailing line feed", "one\ntwo\n", 2, {"one", "two"}},
 		{"a single line feed", "\n", 1, {}},
 		{"two line feeds", "\n\n", 2, {}},
-		{"300 characters", longLine, 1, {longLine}},
+		{"60 characters", longLine, 1, {longLine}},
 		{"widths within 2", "Winc\nWine", 2, {"Winc", "Wine"}},
 	};
 	float difference = be_plain_font->StringWidth("Wine") - be_plain_font->StringWidth("Winc");
@@ -193,6 +193,55 @@ TEST(InfoViewTest, SizeShowsEveryLine)
 		EXPECT_FLOAT_EQ(height, entry.Bounds().Height());
 		EXPECT_EQ(B_FOLLOW_LEFT_RIGHT, entry.ResizingMode());
 		EXPECT_STREQ("InfoView", entry.Name());
+	}
+}
+
+// No entry is wider or taller than half the screen (1280 by 800 here): a longer line is cut
+// with an ellipsis as the platform truncates, and when more lines follow than fit, the last
+// one shown ends with one. A text of a megabyte costs no more than that.
+TEST(InfoViewTest, LongTextsAreCutToHalfTheScreen)
+{
+	const float line = LineHeight();
+	const size_t mostLines = size_t((400 - 2) / line);
+	auto truncated = [](const std::string& text) {
+		BString cut(text.c_str());
+		be_plain_font->TruncateString(&cut, B_TRUNCATE_END, 640 - 2);
+		return std::string(cut.String());
+	};
+	std::string manyLines;
+	for (int i = 0; i < 100000; i++)
+		manyLines += "line " + std::to_string(i) + "\n";
+	struct Case
+	{
+		const char* what;
+		std::string text;
+		size_t lines;
+		std::string widest; // as drawn
+	} cases[] = {
+		{"300 characters", std::string(300, 'w'), 1, truncated(std::string(300, 'w'))},
+		{"a megabyte on one line", std::string(1 << 20, 'm'), 1,
+		 truncated(std::string(1 << 20, 'm'))},
+		{"a hundred thousand lines", manyLines, mostLines,
+		 "line " + std::to_string(mostLines - 1) + "\xe2\x80\xa6"},
+		{"just as many lines as fit",
+		 manyLines.substr(0, manyLines.find("line " + std::to_string(mostLines) + "\n")), mostLines,
+		 "line " + std::to_string(mostLines - 1)},
+		{"a line feed after all", std::string(mostLines, '\n') + "last", mostLines, "\xe2\x80\xa6"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		InfoView entry(InfoView::INFO_MESSAGE, c.text.c_str());
+		float width, height;
+		entry.GetPreferredSize(&width, &height);
+		EXPECT_FLOAT_EQ(c.lines * line + 2, height);
+		EXPECT_LE(width, 640);
+		EXPECT_LE(height, 400);
+		if (c.lines == 1) {
+			EXPECT_EQ("\xe2\x80\xa6", c.widest.substr(c.widest.size() - 3));
+			EXPECT_FLOAT_EQ(be_plain_font->StringWidth(c.widest.c_str()) + 2, width);
+		} else {
+			EXPECT_LE(be_plain_font->StringWidth(c.widest.c_str()) + 2, width);
+		}
 	}
 }
 

@@ -22,6 +22,7 @@
 #include "InfoWindow.h"
 #include "interface/DeskbarSettings.h"
 #include "interface/Display.h"
+#include "interface/InspectProtocol.h"
 #include "ServerLink.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
@@ -207,6 +208,47 @@ protected:
 		BMessage reply;
 		EXPECT_EQ(B_OK, BMessenger(fWindow).SendMessage('sttl', &reply));
 		return Now();
+	}
+
+	// The frame's waiting line as the window draws it; empty while it shows none.
+	std::string WaitingLine()
+	{
+		BMessage sync(BPrivate::kWindowSync);
+		BMessage reply;
+		EXPECT_EQ(B_OK, BMessenger(fWindow).SendMessage(&sync, &reply));
+		if (Now().hidden)
+			return "";
+		BMessage request(BPrivate::kWindowTexts);
+		EXPECT_EQ(B_OK, BMessenger(fWindow).SendMessage(&request, &reply));
+		const char* line;
+		std::string waiting;
+		for (int32 i = 0; reply.FindString("line", i, &line) == B_OK; i++) {
+			std::string text(line);
+			if (text.rfind("borderView\t", 0) == 0 && text.find("IM info") == std::string::npos)
+				waiting = text.substr(text.rfind('\t') + 1);
+		}
+		return waiting;
+	}
+
+	// Posts the events at once and waits until the window laid them out.
+	Look PostAll(const std::vector<BMessage>& events)
+	{
+		for (const BMessage& event : events)
+			fWindow->PostMessage(const_cast<BMessage*>(&event));
+		// The first settles what was posted; the layout it asked for comes before the second.
+		Settle();
+		return Settle();
+	}
+
+	// Removes the entries on show, as their timers would, and lays the window out again.
+	Look RemoveShown()
+	{
+		for (const Entry& entry : Now().entries) {
+			BMessage request = Removal(entry);
+			fWindow->PostMessage(&request);
+		}
+		Settle();
+		return Settle();
 	}
 
 	BMessage Stored()
@@ -513,4 +555,65 @@ TEST_F(InfoWindowTest, RequestsThatNameNoEntry)
 	BMessage request = Removal(notShown);
 	fWindow->PostMessage(&request);
 	EXPECT_EQ(1u, Settle().entries.size());
+}
+
+// Entries that do not fit wait, in order: the window stays on the screen and its last line
+// says how many wait; each one removed lets the next in.
+TEST_F(InfoWindowTest, EntriesThatDoNotFitWait)
+{
+	Open();
+	std::vector<BMessage> events;
+	for (int i = 0; i < 80; i++)
+		events.push_back(Status(("s" + std::to_string(i)).c_str()));
+	Look look = PostAll(events);
+	size_t shown = look.entries.size();
+	ASSERT_GT(shown, 10u);
+	ASSERT_LT(shown, 80u);
+	EXPECT_GE(look.frame.top, 0);
+	EXPECT_LE(look.frame.bottom, 799);
+	EXPECT_EQ(std::to_string(80 - shown) + " more", WaitingLine());
+	for (size_t i = 1; i < shown; i++)
+		EXPECT_EQ(look.entries[i - 1].serial + 1, look.entries[i].serial) << i;
+	// The line lies below the entries, in the frame.
+	EXPECT_LT(look.entries.back().frame.bottom + 5, look.frame.Height() - 10);
+
+	BMessage first = Removal(look.entries[0]);
+	fWindow->PostMessage(&first);
+	Settle();
+	Look after = Settle();
+	ASSERT_EQ(shown, after.entries.size());
+	EXPECT_EQ(look.entries.back().serial + 1, after.entries.back().serial);
+	EXPECT_EQ(std::to_string(79 - shown) + " more", WaitingLine());
+
+	while (!WaitingLine().empty())
+		after = RemoveShown();
+	ASSERT_FALSE(after.entries.empty());
+	EXPECT_EQ(look.entries[0].serial + 79, after.entries.back().serial);
+	float line = LineHeight() + 2;
+	EXPECT_FLOAT_EQ(Rounded(25 + after.entries.size() * (line + 1) - 1 + 5), after.frame.Height());
+}
+
+// Beyond a thousand waiting the oldest waiting are dropped, counted in the waiting line and
+// said once on standard error when the line is empty again.
+TEST_F(InfoWindowTest, BeyondAThousandWaitingTheOldestAreDropped)
+{
+	Open();
+	std::vector<BMessage> events;
+	for (int i = 0; i < 1100; i++)
+		events.push_back(Status(("s" + std::to_string(i)).c_str()));
+	testing::internal::CaptureStderr();
+	Look look = PostAll(events);
+	size_t shown = look.entries.size();
+	size_t dropped = 1100 - shown - 1000;
+	EXPECT_EQ("1000 more, " + std::to_string(dropped) + " dropped", WaitingLine());
+	// The next shown is the oldest of those kept.
+	Look next = RemoveShown();
+	ASSERT_FALSE(next.entries.empty());
+	EXPECT_EQ(look.entries.back().serial + 1 + int64(dropped), next.entries[0].serial);
+	while (!WaitingLine().empty())
+		RemoveShown();
+	std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_EQ("IM_Flarecast: " + std::to_string(dropped) +
+				  " notifications not shown: more than 1000 were waiting\n",
+			  said);
 }

@@ -281,22 +281,46 @@ TEST(NotificationTest, OtherKindsMakeNothing)
 	}
 }
 
-// A backslash and n becomes a line feed wherever it comes from: the template, the message,
-// the status or the error text; values put in are open to the later replacements.
-TEST(NotificationTest, BackslashNAndPlaceholdersInValues)
+// Placeholders are filled in one pass: what a message, a status, a name or an error text
+// carries (placeholders, a backslash and n) shows as it came; only the template's own
+// backslash and n becomes a line feed.
+TEST(NotificationTest, ValuesShowAsTheyCame)
 {
-	entry_ref ann = Contact("Ann", "annie", "ann@example.org");
-	BMessage message = Received("line one\\nline two $nickname$");
-	message.AddRef(kIMContactField, &ann);
-	EXPECT_EQ("annie:\nline one\nline two annie",
-			  Text(message, NULL, "", "$nickname$:\\n$message$"));
-
-	BMessage status = StatusChange("out\\nto lunch", "online");
-	EXPECT_EQ("now out\nto lunch", Text(status, NULL, "now $status$"));
+	entry_ref ann = Contact("Ann $email$", "annie $contactname$", "ann@example.org");
+	const std::string ordinary = "line one\\nline two $nickname$ $email$ $shortmsg$";
+	struct Case
+	{
+		const char* what;
+		BMessage event;
+		const char* statusTemplate;
+		const char* messageTemplate;
+		std::string text;
+	} cases[] = {
+		{"a message", Received(ordinary.c_str()), "", "$nickname$:\\n$message$",
+		 "annie $contactname$:\n" + ordinary},
+		{"a message that is a placeholder", Received("$protocol$"), "", "$message$", "$protocol$"},
+		{"the shortened message", Received("$id$ and $status$"), "", "$shortmsg$",
+		 "$id$ and $status$"},
+		{"names", Received("hi"), "", "$contactname$ ($nickname$) $email$",
+		 "Ann $email$ (annie $contactname$) ann@example.org"},
+		{"a status", StatusChange("out\\nto lunch $id$", "online"), "now $status$", "",
+		 "now out\\nto lunch $id$"},
+		{"a placeholder that makes one with what follows", Received("$"), "", "$message$message$",
+		 "$message$"},
+	};
+	for (Case& c : cases) {
+		c.event.AddRef(kIMContactField, &ann);
+		EXPECT_EQ(c.text, Text(c.event, NULL, c.statusTemplate, c.messageTemplate)) << c.what;
+	}
 
 	BMessage error(kIMError);
-	error.AddString(kIMErrorField, "first\\nsecond");
-	EXPECT_EQ("Error: first\nsecond", Text(error));
+	error.AddString(kIMErrorField, "first\\nsecond $nickname$");
+	error.AddRef(kIMContactField, &ann);
+	EXPECT_EQ("Error: first\\nsecond $nickname$", Text(error));
+	// A protocol or id that is empty is put in as empty.
+	BMessage empty = Received("x");
+	empty.ReplaceString(kIMProtocolField, "");
+	EXPECT_EQ("[]$x", Text(empty, NULL, "", "[$protocol$]$$message$"));
 }
 
 TEST(NotificationTest, MissingDetailsGiveFallbacksOrStayUnchanged)

@@ -97,6 +97,11 @@ TEST(FontTest, TruncateRemovesCharactersUntilTheEllipsisFits)
 		EXPECT_LE(be_fixed_font->StringWidth(string.String()), c.width);
 	}
 
+	// A megabyte is cut as a short text is.
+	BString megabyte(std::string(1 << 20, 'a').c_str());
+	be_fixed_font->TruncateString(&megabyte, B_TRUNCATE_END, 6 * charWidth + ellipsis);
+	EXPECT_STREQ("aaaaaa\xe2\x80\xa6", megabyte.String());
+
 	const char* strings[] = {"abcdefghij", "ab"};
 	char first[16], second[16];
 	char* results[] = {first, second};

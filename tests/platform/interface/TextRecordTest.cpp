@@ -69,3 +69,21 @@ TEST(TextRecordTest, KeepsWhatThePixelsShowInDrawingOrder)
 	canvas.RenderAll(&top);
 	EXPECT_EQ((std::vector<std::string>{"left 5,15 three"}), Texts(&top));
 }
+
+// A window made smaller no longer shows the strings beyond its new edge: their records go at
+// its next update, though nothing there was drawn again.
+TEST(TextRecordTest, ForgetsWhatASmallerWindowNoLongerShows)
+{
+	test::Canvas large(200, 100);
+	BView top(BRect(0, 0, 199, 99), "top", B_FOLLOW_NONE, 0);
+	top.AddChild(new TextView(BRect(0, 0, 99, 49), "upper", "one"));
+	top.AddChild(new TextView(BRect(0, 50, 99, 99), "lower", "two"));
+	large.RenderAll(&top);
+	ASSERT_EQ(2u, Texts(&top).size());
+
+	test::Canvas small(200, 50);
+	top.ResizeTo(199, 49);
+	top.FindView("upper")->Invalidate(BRect(0, 0, 9, 9));
+	small.Update(&top);
+	EXPECT_EQ((std::vector<std::string>{"upper 5,15 one"}), Texts(&top));
+}

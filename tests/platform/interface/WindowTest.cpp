@@ -10,6 +10,8 @@
 #include <View.h>
 #include <Window.h>
 
+#include <math.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -431,6 +433,30 @@ TEST(WindowTest, DisplayTellsTheLastPictureSizeAndTime)
 		EXPECT_EQ(250, image.width);
 		EXPECT_EQ(0xffc80a1eu, image.pixels[15 * 250 + 15]);
 		EXPECT_EQ(0xffffffffu, image.pixels[size_t(height - 1) * 250 + 100]);
+	}
+	Quit(window);
+}
+
+// A size no window system takes is made the largest it takes, and nothing throws; what is
+// not a size at all is none.
+TEST(WindowTest, AbsurdSizesAreClamped)
+{
+	BWindow* window =
+		new BWindow(BRect(0, 0, 1e9f, 50), "absurd", B_TITLED_WINDOW, B_NOT_RESIZABLE);
+	EXPECT_FLOAT_EQ(16383, window->Bounds().Width());
+	struct Case
+	{
+		float width, height;
+		float expectedWidth, expectedHeight;
+	} cases[] = {
+		{268435456, 20, 16383, 20},	  {100, INFINITY, 100, 16383}, {NAN, -5, 0, 0},
+		{16383, 16383, 16383, 16383}, {300, 200, 300, 200},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.width << " by " << c.height);
+		window->ResizeTo(c.width, c.height);
+		EXPECT_FLOAT_EQ(c.expectedWidth, window->Bounds().Width());
+		EXPECT_FLOAT_EQ(c.expectedHeight, window->Bounds().Height());
 	}
 	Quit(window);
 }
