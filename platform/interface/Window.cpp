@@ -668,13 +668,14 @@ void
 BWindow::_SetFrame(BRect frame, bool fromDisplay)
 {
 	BRect old = fFrame;
-	bool resized = frame.Width() != old.Width() || frame.Height() != old.Height();
-	bool refused = resized && !fHost->Resize(frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
+	bool sizeChanged = frame.Width() != old.Width() || frame.Height() != old.Height();
+	bool refused =
+		sizeChanged && !fHost->Resize(frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
 	if (refused) {
 		// No memory for a buffer of that size: the window keeps the size it has.
 		frame.right = frame.left + old.Width();
 		frame.bottom = frame.top + old.Height();
-		resized = false;
+		sizeChanged = false;
 	}
 	if (frame == old)
 		return;
@@ -687,7 +688,7 @@ BWindow::_SetFrame(BRect frame, bool fromDisplay)
 		moved.AddPoint("where", frame.LeftTop());
 		PostMessage(&moved, this);
 	}
-	if (resized) {
+	if (sizeChanged) {
 		_ResizeTopView();
 		BMessage resized(B_WINDOW_RESIZED);
 		resized.AddInt64("when", system_time());
