@@ -109,6 +109,10 @@ ui_color(color_which which)
 		return make_color(172, 172, 172);
 	case B_LIST_SELECTED_BACKGROUND_COLOR:
 		return make_color(190, 190, 190);
+	case B_WINDOW_TAB_COLOR:
+		return make_color(255, 203, 0);
+	case B_WINDOW_INACTIVE_TAB_COLOR:
+		return make_color(232, 232, 232);
 	default:
 		return make_color(0, 0, 0);
 	}

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "app/Transport.h"
+#include "interface/DeskbarSettings.h"
 #include "interface/Display.h"
 #include "interface/InspectProtocol.h"
 #include "storage/BootVolume.h"
@@ -160,6 +161,12 @@ InspectorLooper::_Windows(BMessage* reply)
 	DisplayRect screen = display.ScreenFrame();
 	reply->AddRect("screen", BRect(screen.left, screen.top, screen.right, screen.bottom));
 	reply->AddInt32("workspace", display.CurrentWorkspace());
+	// Where the window system shows the Deskbar, for the composed screen.
+	DeskbarPlace deskbar = CurrentDeskbarPlace();
+	if (deskbar.panel) {
+		reply->AddRect("deskbar", deskbar.frame);
+		reply->AddInt32("deskbar_location", deskbar.location);
+	}
 	for (const DisplayWindowInfo& info : display.Windows()) {
 		BMessenger unused;
 		if (!WindowMessenger(info.handle, unused))
@@ -171,6 +178,9 @@ InspectorLooper::_Windows(BMessage* reply)
 		reply->AddBool("shown", info.shown);
 		reply->AddBool("focused", info.focused);
 		reply->AddUInt32("workspaces", info.workspaces);
+		reply->AddBool("titled", info.traits.titled);
+		reply->AddBool("closable", info.traits.closable);
+		reply->AddBool("zoomable", info.traits.zoomable);
 		reply->AddInt64("raised", info.raised);
 		reply->AddInt64("focused_since", info.focusedSince);
 		reply->AddInt32("drawn_width", info.drawnWidth);

@@ -9,6 +9,8 @@ WindowTraits(window_type type, uint32 flags, uint32 workspaces, bool backgroundA
 	DisplayTraits traits;
 	// A bordered window has a thin border and no tab; every other type has its title tab.
 	traits.titled = type != B_BORDERED_WINDOW;
+	traits.closable = (flags & B_NOT_CLOSABLE) == 0;
+	traits.zoomable = (flags & B_NOT_ZOOMABLE) == 0;
 	traits.resizable =
 		!(flags & B_NOT_RESIZABLE) && (flags & (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE)) !=
 										  (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE);

@@ -5,11 +5,13 @@
 // runtime folder, so it works the same on the headless and the SDL display. A window's ID is
 // PID:N, N the window's number in its application. The screen of `shot --screen` is
 // composed here, from every application's shown windows on its current workspace, stacked
-// by when each came to the front, over the desktop colour; under SDL it is what the layer
-// drew, not a capture of the X screen (xwd takes that). Input goes to the window under the
-// point, or to the window that has the focus, through the same road as the window
+// by when each came to the front, over the desktop colour, each with the decorations the
+// window system draws round it, and the Deskbar above them (ScreenDecorations.h); under SDL it is
+// what the layer drew, not a capture of the X screen (xwd takes that). Input goes to the window
+// under the point, or to the window that has the focus, through the same road as the window
 // system's input.
 #include <AppDefs.h>
+#include <Deskbar.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <Rect.h>
@@ -30,6 +32,7 @@
 #include "interface/InputCodes.h"
 #include "interface/InspectProtocol.h"
 #include "interface/PngFile.h"
+#include "interface/ScreenDecorations.h"
 #include "tools/CommandLine.h"
 
 using namespace BPrivate;
@@ -47,6 +50,11 @@ struct App
 	bool inspectable = false;
 	BRect screen;
 	int32 workspace = 0;
+	std::string name;		// of its executable
+	bool inDeskbar = false; // not a background application
+	bool hasDeskbar = false;
+	BRect deskbar; // where the window system shows the Deskbar, as the application sees it
+	int32 deskbarLocation = B_DESKBAR_RIGHT_TOP;
 };
 
 struct WindowEntry
@@ -58,6 +66,9 @@ struct WindowEntry
 	bool shown;
 	bool focused;
 	uint32 workspaces;
+	bool titled = true;
+	bool closable = true;
+	bool zoomable = true;
 	int64 raised;
 	int64 focusedSince;
 
@@ -131,6 +142,8 @@ Apps()
 		App app;
 		app.team = team;
 		app.signature = info.signature;
+		app.name = info.ref.name != NULL ? info.ref.name : "";
+		app.inDeskbar = (info.flags & B_BACKGROUND_APP) == 0;
 		std::ifstream file(InspectorPortFile(team));
 		int32 port;
 		if (file >> port) {
@@ -158,6 +171,8 @@ Windows(std::vector<App>& apps, int32* answered = NULL)
 			(*answered)++;
 		reply.FindRect("screen", &app.screen);
 		app.workspace = reply.GetInt32("workspace", 0);
+		app.hasDeskbar = reply.FindRect("deskbar", &app.deskbar) == B_OK;
+		app.deskbarLocation = reply.GetInt32("deskbar_location", B_DESKBAR_RIGHT_TOP);
 		int32 handle;
 		for (int32 i = 0; reply.FindInt32("handle", i, &handle) == B_OK; i++) {
 			WindowEntry entry;
@@ -168,6 +183,9 @@ Windows(std::vector<App>& apps, int32* answered = NULL)
 			reply.FindBool("shown", i, &entry.shown);
 			reply.FindBool("focused", i, &entry.focused);
 			reply.FindUInt32("workspaces", i, &entry.workspaces);
+			reply.FindBool("titled", i, &entry.titled);
+			reply.FindBool("closable", i, &entry.closable);
+			reply.FindBool("zoomable", i, &entry.zoomable);
 			reply.FindInt64("raised", i, &entry.raised);
 			reply.FindInt64("focused_since", i, &entry.focusedSince);
 			windows.push_back(entry);
@@ -428,13 +446,36 @@ CommandShot(const char* id, const char* path)
 		}
 		std::sort(shown.begin(), shown.end(),
 				  [](const WindowEntry* a, const WindowEntry* b) { return a->raised < b->raised; });
+		// Each window with what the window system draws round it, then the Deskbar above all.
+		const WindowEntry* focused = FocusedWindow(windows);
 		for (const WindowEntry* window : shown) {
 			DisplayImage content;
 			if (Shot(*window, content) != 0)
 				continue;
-			DisplayRect place{int32(window->frame.left), int32(window->frame.top),
-							  int32(window->frame.right), int32(window->frame.bottom)};
-			ComposeInto(image, screen, place, content);
+			DecoratedWindow decorated;
+			decorated.frame = DisplayRect{int32(window->frame.left), int32(window->frame.top),
+										  int32(window->frame.right), int32(window->frame.bottom)};
+			decorated.title = window->title;
+			decorated.titled = window->titled;
+			decorated.closable = window->closable;
+			decorated.zoomable = window->zoomable;
+			decorated.focused = window == focused;
+			DrawWindowDecoration(image, screen, decorated);
+			ComposeInto(image, screen, decorated.frame, content);
+		}
+		std::vector<std::string> deskbarApps;
+		for (const App& app : apps) {
+			if (app.inDeskbar)
+				deskbarApps.push_back(app.name);
+		}
+		if (first->hasDeskbar) {
+			BRect bar = first->deskbar;
+			DrawDeskbarPanel(
+				image, screen,
+				DisplayRect{int32(bar.left), int32(bar.top), int32(bar.right), int32(bar.bottom)},
+				first->deskbarLocation == B_DESKBAR_TOP ||
+					first->deskbarLocation == B_DESKBAR_BOTTOM,
+				deskbarApps);
 		}
 	} else {
 		const WindowEntry* window = FindWindow(windows, id);

@@ -119,6 +119,81 @@ TEST_F(InspectTest, ShotsShowTheWindowAndTheComposedScreen)
 	EXPECT_EQ(0x336698u, Pixel(screen, 5, 5));
 }
 
+// The composed screen shows what the window system draws round the windows: the tab (yellow
+// on the focused window, grey on the others) and border of a titled window, the thin border
+// of a bordered one, and the Deskbar's panel with the applications that show in it.
+TEST_F(InspectTest, ScreenShowsTheWindowSystemsDecorations)
+{
+	Start("--alert --notice");
+	ASSERT_TRUE(test::WaitFor([&] { return !WindowId("Question").empty(); }));
+	std::string alertFrame;
+	for (const std::string& line : Lines(Inspect({"windows"}).out)) {
+		std::smatch match;
+		if (std::regex_search(line, match, std::regex("\tQuestion\t([0-9]+),([0-9]+),")))
+			alertFrame = match[1].str() + "," + match[2].str();
+	}
+	ASSERT_FALSE(alertFrame.empty());
+	int32 alertLeft = atoi(alertFrame.c_str());
+	int32 alertTop = atoi(alertFrame.c_str() + alertFrame.find(',') + 1);
+
+	std::string folder = test::MakeTempFolder("decorations");
+	ASSERT_EQ(0, Inspect({"shot", "--screen", folder + "/screen.png"}).status);
+	BPrivate::DisplayImage screen;
+	ASSERT_EQ(B_OK, BPrivate::ReadPng(folder + "/screen.png", screen));
+	const uint32 line = 0x989898, frame = 0xd8d8d8, desktop = 0x336698;
+	const uint32 focusedTab = 0xffcb00, otherTab = 0xe8e8e8;
+	struct Case
+	{
+		const char* what;
+		int32 x, y;
+		uint32 color;
+	} cases[] = {
+		// "Inspect me" at (100, 80)-(399, 279), behind the alert that has the focus: a tab of
+		// 21 rows above its 5-pixel border, from the border's left edge.
+		{"tab, unfocused", 102, 80 - 5 - 21 + 2, otherTab},
+		{"tab outline", 95, 80 - 5 - 10, line},
+		{"above the tab", 102, 80 - 5 - 22, desktop},
+		{"border's outer line", 95, 150, line},
+		{"border", 97, 150, frame},
+		{"border's inner line", 99, 150, line},
+		{"border's bottom", 250, 283, frame},
+		{"below the border", 250, 285, desktop},
+		{"right of the border", 405, 150, desktop},
+		{"tab, focused", alertLeft + 2, alertTop - 5 - 21 + 2, focusedTab},
+		// The notice at (500, 100)-(699, 159) is a bordered window.
+		{"thin border", 499, 130, line},
+		{"thin border, right", 700, 130, line},
+		{"outside the thin border", 498, 130, desktop},
+		{"no tab on a bordered window", 520, 90, desktop},
+		// The Deskbar at its default place, (1146, 0)-(1279, 73).
+		{"Deskbar's outline", 1146, 40, line},
+		{"Deskbar", 1200, 60, frame},
+		{"left of the Deskbar", 1145, 40, desktop},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(c.color, Pixel(screen, c.x, c.y)) << c.what << " at " << c.x << "," << c.y;
+
+	// The Deskbar names the applications that show in it: the background test application
+	// is not one of them, the gallery is.
+	auto firstRowDrawn = [](const BPrivate::DisplayImage& image) {
+		for (int32 y = 1; y <= 20; y++) {
+			for (int32 x = 1147; x < 1279; x++) {
+				if (Pixel(image, x, y) != 0xd8d8d8)
+					return true;
+			}
+		}
+		return false;
+	};
+	EXPECT_FALSE(firstRowDrawn(screen));
+	int gallery = test::Spawn({"be-gallery"});
+	EXPECT_TRUE(test::WaitFor([&] {
+		BPrivate::DisplayImage again;
+		return Inspect({"shot", "--screen", folder + "/gallery.png"}).status == 0 &&
+			   BPrivate::ReadPng(folder + "/gallery.png", again) == B_OK && firstRowDrawn(again);
+	}));
+	test::Stop(gallery);
+}
+
 TEST_F(InspectTest, InputReachesTheViewUnderThePointAndTheFocus)
 {
 	Start();

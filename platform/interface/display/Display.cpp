@@ -245,8 +245,8 @@ Display::Windows()
 	for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
 		const Window& window = fWindows[*it];
 		infos.push_back({*it, window.title, window.frame, window.shown, *it == fFocused,
-						 window.traits.workspaces, window.raised, window.focusedSince,
-						 window.drawnWidth, window.drawnHeight, window.drawn});
+						 window.traits.workspaces, window.traits, window.raised,
+						 window.focusedSince, window.drawnWidth, window.drawnHeight, window.drawn});
 	}
 	return infos;
 }

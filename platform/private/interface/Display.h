@@ -81,6 +81,8 @@ struct DisplayEvent
 struct DisplayTraits
 {
 	bool titled = true;			// a title bar; else a thin border only
+	bool closable = true;		// a titled window's close box
+	bool zoomable = true;		// a titled window's zoom box
 	bool resizable = true;		// the user may change its size
 	bool dialog = false;		// a modal dialog of its application
 	bool utility = false;		// a small tool window that floats over its application's
@@ -116,6 +118,7 @@ struct DisplayWindowInfo
 	bool shown;
 	bool focused;
 	uint32 workspaces;
+	DisplayTraits traits;
 	bigtime_t raised; // when it came to the front, on the clock every process shares
 	bigtime_t focusedSince;
 	// The size of the last picture the window drew, and when it came (same clock); 0 by 0

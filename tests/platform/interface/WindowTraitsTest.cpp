@@ -18,10 +18,11 @@ namespace BPrivate {
 void
 PrintTo(const DisplayTraits& traits, std::ostream* out)
 {
-	*out << (traits.titled ? "titled" : "border only")
-		 << (traits.resizable ? " resizable" : " fixed") << (traits.dialog ? " dialog" : "")
-		 << (traits.utility ? " utility" : "") << (traits.avoidFocus ? " avoid-focus" : "")
-		 << (traits.avoidFront ? " avoid-front" : "") << (traits.inTaskBar ? "" : " no-task-bar")
+	*out << (traits.titled ? "titled" : "border only") << (traits.closable ? "" : " no-close")
+		 << (traits.zoomable ? "" : " no-zoom") << (traits.resizable ? " resizable" : " fixed")
+		 << (traits.dialog ? " dialog" : "") << (traits.utility ? " utility" : "")
+		 << (traits.avoidFocus ? " avoid-focus" : "") << (traits.avoidFront ? " avoid-front" : "")
+		 << (traits.inTaskBar ? "" : " no-task-bar")
 		 << (traits.allWorkspaces ? " all-workspaces" : "") << " workspaces 0x" << std::hex
 		 << traits.workspaces;
 }
@@ -74,16 +75,20 @@ TEST(WindowTraitsTest, TypesAndFlagsGiveTheirTraits)
 			 t.allWorkspaces = true;
 			 t.workspaces = B_ALL_WORKSPACES;
 		 })},
+		{"not closable", B_TITLED_WINDOW, B_NOT_CLOSABLE, 1, false,
+		 Plain([](auto& t) { t.closable = false; })},
+		{"not zoomable", B_TITLED_WINDOW, B_NOT_ZOOMABLE, 1, false,
+		 Plain([](auto& t) { t.zoomable = false; })},
 		// Flags that the display has no trait for change nothing.
-		{"not closable, zoomable, minimizable or movable", B_TITLED_WINDOW,
-		 B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_NOT_MOVABLE |
-			 B_ASYNCHRONOUS_CONTROLS,
-		 1, false, DisplayTraits()},
+		{"not minimizable or movable", B_TITLED_WINDOW,
+		 B_NOT_MINIMIZABLE | B_NOT_MOVABLE | B_ASYNCHRONOUS_CONTROLS, 1, false, DisplayTraits()},
 		// An alert: a modal window that cannot be resized.
 		{"alert", B_MODAL_WINDOW, B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE, 1, false,
 		 Plain([](auto& t) {
 			 t.dialog = true;
 			 t.resizable = false;
+			 t.closable = false;
+			 t.zoomable = false;
 		 })},
 		// The notification window of a background application, placed on all workspaces.
 		{"notification", B_BORDERED_WINDOW, B_AVOID_FRONT | B_AVOID_FOCUS, B_ALL_WORKSPACES, true,
