@@ -405,12 +405,15 @@ TEST_F(SdlDisplayTest, WindowManagerMovesAndClosesTitledWindows)
 	EXPECT_EQ(0, test::Run({"be-inspect", "apps"}).status);
 }
 
-// The popper's frame as be-inspect lists it, "L,T,R,B", once it is shown; else "".
+// The popper's frame as be-inspect lists it, "L,T,R,B", once it is shown; "" while it is
+// hidden, "?" when be-inspect could not tell.
 std::string
 PopperFrame()
 {
-	std::string windows = test::Run({"be-inspect", "windows"}).out;
-	for (const std::string& line : test::Lines(windows)) {
+	test::RunResult listed = test::Run({"be-inspect", "windows"});
+	if (listed.status != 0)
+		return "?";
+	for (const std::string& line : test::Lines(listed.out)) {
 		std::vector<std::string> fields;
 		size_t start = 0;
 		for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
@@ -487,16 +490,19 @@ TEST_F(SdlDisplayTest, PopperStandsByTheDesktopsPanel)
 			<< "the last entry stayed past its five seconds";
 		test::RunResult posted = test::Run({"parlora-post", "error", "--error", c.name});
 		ASSERT_EQ(0, posted.status) << posted.err;
+		// The entry shows, and the window moves to its place as it lays itself out.
 		std::string frame;
-		ASSERT_TRUE(test::WaitFor([&] { return !(frame = PopperFrame()).empty(); }));
-		std::vector<std::string> edges;
-		size_t start = 0;
-		for (size_t comma; (comma = frame.find(',', start)) != std::string::npos; start = comma + 1)
-			edges.push_back(frame.substr(start, comma - start));
-		edges.push_back(frame.substr(start));
-		ASSERT_EQ(4u, edges.size()) << frame;
-		EXPECT_EQ(c.right, edges[kRight]) << frame;
-		EXPECT_EQ(c.value, edges[c.edge]) << frame;
+		EXPECT_TRUE(test::WaitFor([&] {
+			frame = PopperFrame();
+			std::vector<std::string> edges;
+			size_t start = 0;
+			for (size_t comma; (comma = frame.find(',', start)) != std::string::npos;
+				 start = comma + 1)
+				edges.push_back(frame.substr(start, comma - start));
+			edges.push_back(frame.substr(start));
+			return edges.size() == 4 && edges[kRight] == c.right && edges[c.edge] == c.value;
+		})) << "the popper's frame: "
+			<< frame;
 	}
 }
 
