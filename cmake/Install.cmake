@@ -1,5 +1,5 @@
 # What `cmake --install build [--prefix PREFIX]` puts into the prefix: the programs and tools
-# in bin/, the viewer's add-on module in lib/parlora/add-ons/Tracker, the desktop's files in
+# in bin/ with their manual pages in share/man/man1, the viewer's add-on module in lib/parlora/add-ons/Tracker, the desktop's files in
 # share/ (the viewer's desktop entry, icons in the hicolor theme, the shared-mime-info package)
 # and the IM server's autostart entry in etc/xdg/autostart. Only the targets named here are
 # installed, so test programs and benchmarks never are.
@@ -15,6 +15,9 @@ set(BE_INSTALLED_APPLICATIONS parlora-server quillet IM_Flarecast skimbrel facet
 
 install(TARGETS ${BE_INSTALLED_TOOLS} ${BE_INSTALLED_APPLICATIONS}
 	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Every installed program's manual page, in share/man/man1.
+include(${CMAKE_CURRENT_LIST_DIR}/ManPages.cmake)
+be_man_pages(${BE_INSTALLED_TOOLS} ${BE_INSTALLED_APPLICATIONS})
 # The file manager's add-on: be-addon PREFIX/lib/parlora/add-ons/Tracker/skimbrel.so FILE...
 install(TARGETS skimbrel-addon
 	LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/parlora/add-ons/Tracker)

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -156,8 +157,37 @@ TEST_F(InstallTest, InstallsTheProgramsToolsAndDesktopFilesOnly)
 		if (!entry.is_directory() && !built)
 			files.insert(path);
 	}
-	// Nothing of the tests (be-test-*, *Test) or the benchmarks is among them.
-	EXPECT_EQ(files, kInstalledFiles);
+	// Nothing of the tests (be-test-*, *Test) or the benchmarks is among them, and every
+	// program has its manual page.
+	std::set<std::string> expected = kInstalledFiles;
+	for (const std::string& file : kInstalledFiles) {
+		if (file.rfind("bin/", 0) == 0)
+			expected.insert("share/man/man1/" + file.substr(4) + ".1");
+	}
+	EXPECT_EQ(files, expected);
+}
+
+// Each manual page is one that groff reads without a warning, and it shows the program's
+// own usage.
+TEST_F(InstallTest, ManualPagesAreValidAndShowTheUsage)
+{
+	if (access("/usr/bin/groff", X_OK) != 0)
+		GTEST_SKIP() << "groff is not installed";
+	for (const std::string& file : kInstalledFiles) {
+		if (file.rfind("bin/", 0) != 0)
+			continue;
+		std::string program = file.substr(4);
+		std::string page = Installed("share/man/man1/" + program + ".1");
+		SCOPED_TRACE(page);
+		test::RunResult checked =
+			test::Run({"/usr/bin/groff", "-ww", "-man", "-Tutf8", "-z", page});
+		EXPECT_EQ(checked.status, 0) << checked.err;
+		EXPECT_EQ(checked.out + checked.err, "");
+		test::RunResult shown = test::Run({"/usr/bin/groff", "-man", "-Tascii", "-P-cbou", page});
+		std::string usage = test::Run({Installed(file), "--help"}).out;
+		std::string firstLine = usage.substr(0, usage.find('\n'));
+		EXPECT_NE(shown.out.find(firstLine), std::string::npos) << firstLine << "\n" << shown.out;
+	}
 }
 
 TEST_F(InstallTest, DesktopEntriesAreValidAndNameInstalledPrograms)
