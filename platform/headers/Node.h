@@ -5,6 +5,9 @@
 #include <fs_attr.h>
 #include <StorageDefs.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -52,21 +55,52 @@ protected:
 	static status_t HostPathIn(const BDirectory* dir, const char* path, std::string& hostPath);
 	// Opens a node on the host path found, or keeps the error of finding it; a link at the
 	// leaf is the node itself, never followed. The path is found before the node is unset,
-	// as it may have been found through this very node.
+	// as it may have been found through this very node. The open waits for the first call
+	// that needs it: attributes are read by the path until then, so a node made to read one
+	// value costs one call. A rename or removal through the kit opens every waiting node
+	// first, so a node stays on the file it was made for.
 	status_t OpenNode(status_t found, const std::string& hostPath);
 	// Takes the descriptor of a node opened by a subclass (or the error of the attempt).
 	status_t SetOpened(int fd, status_t status, const std::string& hostPath);
+	// The node's stat as its open took it, for a GetStat that follows with nothing changed.
+	void KeepOpenedStat(const struct stat& info);
 
-	int fFd;
-	status_t fStatus;
-	bool fIsLink;
+	// Opens every node whose open still waits; before a name changes.
+	static void OpenWaitingNodes();
+
+	mutable int fFd;
+	mutable status_t fStatus;
+	mutable bool fIsLink;
 	// The absolute host path the node was opened by; relative paths of a folder start here.
 	std::string fHostPath;
 
 private:
+	void _WaitToOpen(status_t found, const std::string& hostPath);
+	status_t _Open() const;
+	// With the lock on the waiting nodes held.
+	void _OpenWaiting() const;
+	void _StopWaiting() const;
+	status_t _ReadWhole(const char* name, type_code& type, std::vector<uint8>& data) const;
+
 	std::vector<std::string> fAttrNames;
 	size_t fNextAttr;
 	bool fAttrsListed;
+
+	// Waiting nodes are linked, so a rename can open them.
+	mutable std::atomic<bool> fWaiting;
+	mutable BNode* fPreviousWaiting;
+	mutable BNode* fNextWaiting;
+
+	// The value GetAttrInfo read, for the ReadAttr of the same attribute that follows it.
+	mutable std::string fReadName;
+	mutable type_code fReadType;
+	mutable std::vector<uint8> fReadValue;
+	mutable uint64 fReadAtChange;
+	mutable bool fHasRead;
+
+	struct stat fOpenedStat;
+	mutable uint64 fOpenedStatAtChange;
+	mutable bool fHasOpenedStat;
 };
 
 #endif // _NODE_H

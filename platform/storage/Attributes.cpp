@@ -1,6 +1,8 @@
 // The xattr layout of typed attributes.
 #include "storage/Attributes.h"
 
+#include "storage/NodeChanges.h"
+
 #include <StorageDefs.h>
 #include <TypeConstants.h>
 
@@ -73,6 +75,38 @@ MirrorType(int fd, const void* data, size_t length)
 	return B_OK;
 }
 
+// Most values fit a small buffer and are read with one call; a larger one is asked its size.
+template <typename Get>
+status_t
+ReadValue(Get get, type_code& type, std::vector<uint8>& data)
+{
+	uint8 small[256];
+	const uint8* value = small;
+	std::vector<uint8> large;
+	ssize_t size = get(small, sizeof(small));
+	// Grown between the calls: ask again.
+	while (size < 0 && errno == ERANGE) {
+		size = get(NULL, 0);
+		if (size < 0)
+			break;
+		large.resize(size);
+		size = get(large.data(), large.size());
+		value = large.data();
+	}
+	if (size < 0)
+		return B_ERROR;
+
+	if ((size_t)size < kTypeLength) {
+		type = B_RAW_TYPE;
+		data.assign(value, value + size);
+		return B_OK;
+	}
+	type = (type_code)value[0] << 24 | (type_code)value[1] << 16 | (type_code)value[2] << 8 |
+		   (type_code)value[3];
+	data.assign(value + kTypeLength, value + size);
+	return B_OK;
+}
+
 } // namespace
 
 status_t
@@ -82,32 +116,27 @@ ReadAttribute(int fd, const char* name, type_code& type, std::vector<uint8>& dat
 	status_t status = XattrName(name, xattr);
 	if (status != B_OK)
 		return status;
-
-	std::vector<uint8> value;
-	while (true) {
-		ssize_t size = fgetxattr(fd, xattr.c_str(), NULL, 0);
-		if (size < 0)
-			return StatusOf(errno, fd);
-		value.resize(size);
-		size = fgetxattr(fd, xattr.c_str(), value.data(), value.size());
-		if (size >= 0) {
-			value.resize(size);
-			break;
-		}
-		// Grown between the two calls: ask again.
-		if (errno != ERANGE)
-			return StatusOf(errno, fd);
-	}
-
-	if (value.size() < kTypeLength) {
-		type = B_RAW_TYPE;
-		data = std::move(value);
-		return B_OK;
-	}
-	type = (type_code)value[0] << 24 | (type_code)value[1] << 16 | (type_code)value[2] << 8 |
-		   (type_code)value[3];
-	data.assign(value.begin() + kTypeLength, value.end());
+	auto get = [&](void* buffer, size_t size) {
+		return fgetxattr(fd, xattr.c_str(), buffer, size);
+	};
+	if (ReadValue(get, type, data) != B_OK)
+		return StatusOf(errno, fd);
 	return B_OK;
+}
+
+status_t
+ReadAttributeAt(const std::string& hostPath, const char* name, type_code& type,
+				std::vector<uint8>& data)
+{
+	std::string xattr;
+	if (XattrName(name, xattr) != B_OK)
+		return B_ERROR;
+	auto get = [&](void* buffer, size_t size) {
+		return lgetxattr(hostPath.c_str(), xattr.c_str(), buffer, size);
+	};
+	if (ReadValue(get, type, data) == B_OK)
+		return B_OK;
+	return errno == ENODATA ? B_ENTRY_NOT_FOUND : B_ERROR;
 }
 
 status_t
@@ -129,6 +158,7 @@ WriteAttribute(int fd, const char* name, type_code type, const void* data, size_
 	value[3] = type;
 	if (length > 0)
 		memcpy(value.data() + kTypeLength, data, length);
+	CountNodeChange();
 	if (fsetxattr(fd, xattr.c_str(), value.data(), value.size(), 0) != 0)
 		return StatusOf(errno, fd);
 	if (strcmp(name, kTypeAttribute) == 0)
@@ -143,6 +173,7 @@ RemoveAttribute(int fd, const char* name)
 	status_t status = XattrName(name, xattr);
 	if (status != B_OK)
 		return status;
+	CountNodeChange();
 	if (fremovexattr(fd, xattr.c_str()) != 0)
 		return StatusOf(errno, fd);
 	if (strcmp(name, kTypeAttribute) == 0)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace BPrivate {
@@ -103,24 +104,34 @@ PrivateFolder(const std::string& path)
 std::string
 BootFolder()
 {
-	std::string folder;
+	std::string named;
 	const char* boot = getenv("BE_BOOT");
 	if (boot != NULL && boot[0] != '\0') {
-		folder = boot;
+		named = boot;
 	} else {
 		const char* data = getenv("XDG_DATA_HOME");
 		if (data != NULL && data[0] != '\0') {
-			folder = data;
+			named = data;
 		} else {
 			const char* home = getenv("HOME");
-			folder = std::string(home != NULL && home[0] != '\0' ? home : "/") + "/.local/share";
+			named = std::string(home != NULL && home[0] != '\0' ? home : "/") + "/.local/share";
 		}
-		folder += "/be-boot";
+		named += "/be-boot";
 	}
-	folder = Absolute(folder);
 
+	// The folder last named by an absolute path is known and made: every path mapped asks.
+	static std::mutex lastLock;
+	static std::string lastNamed, lastFolder;
+	std::lock_guard<std::mutex> lock(lastLock);
+	if (named == lastNamed)
+		return lastFolder;
+	std::string folder = Absolute(named);
 	std::error_code error;
 	std::filesystem::create_directories(folder, error);
+	if (named[0] == '/' && std::filesystem::is_directory(folder, error)) {
+		lastNamed = named;
+		lastFolder = folder;
+	}
 	return folder;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "storage/NodeChanges.h"
 #include "storage/StoragePaths.h"
 
 status_t
@@ -246,6 +247,8 @@ BEntry::MoveToHostPath(const std::string& hostPath, bool clobber)
 {
 	std::string from;
 	BPrivate::HostPathOfRef(&fRef, from);
+	BNode::OpenWaitingNodes();
+	BPrivate::CountNodeChange();
 	unsigned flags = clobber ? 0 : RENAME_NOREPLACE;
 	if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, hostPath.c_str(), flags) != 0)
 		return be_status_from_errno(errno);
@@ -263,6 +266,8 @@ BEntry::Remove()
 		return fStatus;
 	std::string host;
 	BPrivate::HostPathOfRef(&fRef, host);
+	BNode::OpenWaitingNodes();
+	BPrivate::CountNodeChange();
 	if (unlink(host.c_str()) == 0)
 		return B_OK;
 	if (errno == EISDIR && rmdir(host.c_str()) == 0)

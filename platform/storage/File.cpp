@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "storage/NodeChanges.h"
 #include "storage/StoragePaths.h"
 
 namespace {
@@ -38,7 +39,7 @@ LinuxFlags(uint32 openMode)
 		flags |= O_TRUNC;
 	if ((openMode & B_OPEN_AT_END) != 0)
 		flags |= O_APPEND;
-	// Non-blocking only for the open itself: a FIFO then opens at once and is refused.
+	// Non-blocking, so a FIFO opens at once and is refused; Linux ignores it on a plain file.
 	if ((openMode & B_OPEN_PLAIN_FILE) != 0)
 		flags |= O_NOFOLLOW | O_NONBLOCK;
 	return flags;
@@ -121,17 +122,21 @@ BFile::OpenFile(status_t found, const std::string& hostPath, uint32 openMode)
 	}
 	// Linux opens a folder for reading; the platform's files are files only.
 	struct stat info;
-	if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+	if (fstat(fd, &info) != 0) {
+		status_t status = be_status_from_errno(errno);
 		close(fd);
-		return SetOpened(-1, B_IS_A_DIRECTORY, hostPath);
+		return SetOpened(-1, status, hostPath);
 	}
-	if ((openMode & B_OPEN_PLAIN_FILE) != 0) {
-		if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-			close(fd);
-			return SetOpened(-1, B_NOT_ALLOWED, hostPath);
-		}
-		fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+	status_t refused = B_OK;
+	if (S_ISDIR(info.st_mode))
+		refused = B_IS_A_DIRECTORY;
+	else if ((openMode & B_OPEN_PLAIN_FILE) != 0 && !S_ISREG(info.st_mode))
+		refused = B_NOT_ALLOWED;
+	if (refused != B_OK) {
+		close(fd);
+		return SetOpened(-1, refused, hostPath);
 	}
+	KeepOpenedStat(info);
 	fMode = openMode;
 	return SetOpened(fd, B_OK, hostPath);
 }
@@ -153,6 +158,8 @@ BFile::Read(void* buffer, size_t size)
 {
 	if (fStatus != B_OK)
 		return fStatus;
+	// Reads too: they change the access time.
+	BPrivate::CountNodeChange();
 	ssize_t count = read(fFd, buffer, size);
 	return count < 0 ? be_status_from_errno(errno) : count;
 }
@@ -162,6 +169,7 @@ BFile::ReadAt(off_t position, void* buffer, size_t size)
 {
 	if (fStatus != B_OK)
 		return fStatus;
+	BPrivate::CountNodeChange();
 	if (position < 0)
 		return B_BAD_VALUE;
 	ssize_t count = pread(fFd, buffer, size, position);
@@ -173,6 +181,7 @@ BFile::Write(const void* buffer, size_t size)
 {
 	if (fStatus != B_OK)
 		return fStatus;
+	BPrivate::CountNodeChange();
 	ssize_t count = write(fFd, buffer, size);
 	return count < 0 ? be_status_from_errno(errno) : count;
 }
@@ -182,6 +191,7 @@ BFile::WriteAt(off_t position, const void* buffer, size_t size)
 {
 	if (fStatus != B_OK)
 		return fStatus;
+	BPrivate::CountNodeChange();
 	if (position < 0)
 		return B_BAD_VALUE;
 	ssize_t count = pwrite(fFd, buffer, size, position);
@@ -211,6 +221,7 @@ BFile::SetSize(off_t size)
 {
 	if (fStatus != B_OK)
 		return fStatus;
+	BPrivate::CountNodeChange();
 	if (size < 0)
 		return B_BAD_VALUE;
 	if (ftruncate(fFd, size) != 0)

@@ -11,29 +11,62 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <shared_mutex>
+
 #include "storage/Attributes.h"
+#include "storage/NodeChanges.h"
 #include "storage/StoragePaths.h"
 
-BNode::BNode() : fFd(-1), fStatus(B_NO_INIT), fIsLink(false), fNextAttr(0), fAttrsListed(false) {}
+// The nodes whose open waits, linked; held shared while one is read by its path.
+static std::shared_mutex sWaitingLock;
+static BNode* sFirstWaiting = NULL;
+
+// Read-write where allowed, else read-only; never blocking on a FIFO. A link at the leaf
+// is opened as itself.
+static status_t
+OpenAtPath(const std::string& hostPath, int& fd, bool& isLink)
+{
+	int flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+	isLink = false;
+	fd = open(hostPath.c_str(), O_RDWR | flags);
+	if (fd < 0 && (errno == EISDIR || errno == EACCES || errno == EROFS || errno == ETXTBSY))
+		fd = open(hostPath.c_str(), O_RDONLY | flags);
+	if (fd < 0 && errno == ELOOP) {
+		fd = open(hostPath.c_str(), O_PATH | flags);
+		isLink = fd >= 0;
+	}
+	return fd >= 0 ? B_OK : be_status_from_errno(errno);
+}
+
+BNode::BNode()
+	: fFd(-1), fStatus(B_NO_INIT), fIsLink(false), fNextAttr(0), fAttrsListed(false),
+	  fWaiting(false), fPreviousWaiting(NULL), fNextWaiting(NULL), fReadType(0), fReadAtChange(0),
+	  fHasRead(false), fOpenedStat(), fOpenedStatAtChange(0), fHasOpenedStat(false)
+{
+}
 
 BNode::BNode(const entry_ref* ref) : BNode()
 {
-	SetTo(ref);
+	std::string host;
+	status_t found = BPrivate::HostPathOfRef(ref, host);
+	_WaitToOpen(found, host);
 }
 
 BNode::BNode(const BEntry* entry) : BNode()
 {
-	SetTo(entry);
+	std::string host;
+	status_t found = BPrivate::HostPathOfEntry(entry, host);
+	_WaitToOpen(found, host);
 }
 
-BNode::BNode(const char* path) : BNode()
-{
-	SetTo(path);
-}
+BNode::BNode(const char* path) : BNode(NULL, path) {}
 
 BNode::BNode(const BDirectory* dir, const char* path) : BNode()
 {
-	SetTo(dir, path);
+	std::string host;
+	status_t found = HostPathIn(dir, path, host);
+	_WaitToOpen(found, host);
 }
 
 BNode::BNode(const BNode& other) : BNode()
@@ -79,6 +112,7 @@ BNode::SetTo(const BDirectory* dir, const char* path)
 void
 BNode::Unset()
 {
+	_StopWaiting();
 	if (fFd >= 0)
 		close(fFd);
 	fFd = -1;
@@ -88,12 +122,15 @@ BNode::Unset()
 	fAttrNames.clear();
 	fNextAttr = 0;
 	fAttrsListed = false;
+	fHasRead = false;
+	fReadValue.clear();
+	fHasOpenedStat = false;
 }
 
 status_t
 BNode::InitCheck() const
 {
-	return fStatus;
+	return _Open();
 }
 
 status_t
@@ -114,21 +151,79 @@ BNode::HostPathIn(const BDirectory* dir, const char* path, std::string& hostPath
 status_t
 BNode::OpenNode(status_t found, const std::string& hostPath)
 {
+	_WaitToOpen(found, hostPath);
+	return _Open();
+}
+
+void
+BNode::_WaitToOpen(status_t found, const std::string& hostPath)
+{
+	// The path may be this node's own.
+	std::string path = hostPath;
 	Unset();
-	if (found != B_OK)
-		return fStatus = found;
-	// Read-write where allowed, else read-only; never blocking on a FIFO.
-	int flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-	int fd = open(hostPath.c_str(), O_RDWR | flags);
-	if (fd < 0 && (errno == EISDIR || errno == EACCES || errno == EROFS || errno == ETXTBSY))
-		fd = open(hostPath.c_str(), O_RDONLY | flags);
-	if (fd < 0 && errno == ELOOP) {
-		// The leaf is a link: the node is the link itself.
-		fd = open(hostPath.c_str(), O_PATH | flags);
-		if (fd >= 0)
-			fIsLink = true;
+	if (found != B_OK) {
+		fStatus = found;
+		return;
 	}
-	return SetOpened(fd, fd >= 0 ? B_OK : be_status_from_errno(errno), hostPath);
+	fHostPath = path;
+	fStatus = B_OK;
+	std::unique_lock<std::shared_mutex> lock(sWaitingLock);
+	fNextWaiting = sFirstWaiting;
+	if (sFirstWaiting != NULL)
+		sFirstWaiting->fPreviousWaiting = this;
+	sFirstWaiting = this;
+	fWaiting.store(true, std::memory_order_release);
+}
+
+status_t
+BNode::_Open() const
+{
+	if (fWaiting.load(std::memory_order_acquire)) {
+		std::unique_lock<std::shared_mutex> lock(sWaitingLock);
+		if (fWaiting.load(std::memory_order_relaxed))
+			_OpenWaiting();
+	}
+	return fStatus;
+}
+
+void
+BNode::_OpenWaiting() const
+{
+	if (fPreviousWaiting != NULL)
+		fPreviousWaiting->fNextWaiting = fNextWaiting;
+	else
+		sFirstWaiting = fNextWaiting;
+	if (fNextWaiting != NULL)
+		fNextWaiting->fPreviousWaiting = fPreviousWaiting;
+	fPreviousWaiting = fNextWaiting = NULL;
+	fStatus = OpenAtPath(fHostPath, fFd, fIsLink);
+	fWaiting.store(false, std::memory_order_release);
+}
+
+void
+BNode::_StopWaiting() const
+{
+	if (!fWaiting.load(std::memory_order_acquire))
+		return;
+	std::unique_lock<std::shared_mutex> lock(sWaitingLock);
+	if (!fWaiting.load(std::memory_order_relaxed))
+		return;
+	if (fPreviousWaiting != NULL)
+		fPreviousWaiting->fNextWaiting = fNextWaiting;
+	else
+		sFirstWaiting = fNextWaiting;
+	if (fNextWaiting != NULL)
+		fNextWaiting->fPreviousWaiting = fPreviousWaiting;
+	fPreviousWaiting = fNextWaiting = NULL;
+	fWaiting.store(false, std::memory_order_release);
+}
+
+void
+BNode::OpenWaitingNodes()
+{
+	std::unique_lock<std::shared_mutex> lock(sWaitingLock);
+	while (sFirstWaiting != NULL)
+		sFirstWaiting->_OpenWaiting();
 }
 
 status_t
@@ -141,52 +236,91 @@ BNode::SetOpened(int fd, status_t status, const std::string& hostPath)
 	return status;
 }
 
+void
+BNode::KeepOpenedStat(const struct stat& info)
+{
+	fOpenedStat = info;
+	fOpenedStatAtChange = BPrivate::NodeChanges();
+	fHasOpenedStat = true;
+}
+
 status_t
 BNode::GetStat(struct stat* info) const
 {
-	if (fStatus != B_OK)
+	bool opened = fHasOpenedStat && fOpenedStatAtChange == BPrivate::NodeChanges();
+	fHasOpenedStat = false;
+	if (_Open() != B_OK)
 		return fStatus;
 	if (info == NULL)
 		return B_BAD_VALUE;
+	if (opened) {
+		*info = fOpenedStat;
+		return B_OK;
+	}
 	if (fstat(fFd, info) != 0)
 		return be_status_from_errno(errno);
 	return B_OK;
 }
 
 status_t
-BNode::GetAttrInfo(const char* name, attr_info* info) const
+BNode::_ReadWhole(const char* name, type_code& type, std::vector<uint8>& data) const
 {
-	if (fStatus != B_OK)
+	if (fWaiting.load(std::memory_order_acquire)) {
+		std::shared_lock<std::shared_mutex> lock(sWaitingLock);
+		if (fWaiting.load(std::memory_order_relaxed)) {
+			status_t status = BPrivate::ReadAttributeAt(fHostPath, name, type, data);
+			if (status != B_ERROR)
+				return status;
+		}
+	}
+	if (_Open() != B_OK)
 		return B_FILE_ERROR;
-	if (name == NULL || info == NULL)
-		return B_BAD_VALUE;
 	// Linux keeps no user attributes on links.
 	if (fIsLink)
 		return name[0] == '\0' ? B_BAD_VALUE : B_ENTRY_NOT_FOUND;
+	return BPrivate::ReadAttribute(fFd, name, type, data);
+}
+
+status_t
+BNode::GetAttrInfo(const char* name, attr_info* info) const
+{
+	fHasRead = false;
+	if (name == NULL || info == NULL)
+		return _Open() != B_OK ? B_FILE_ERROR : B_BAD_VALUE;
 	type_code type;
 	std::vector<uint8> data;
-	status_t status = BPrivate::ReadAttribute(fFd, name, type, data);
+	status_t status = _ReadWhole(name, type, data);
 	if (status != B_OK)
 		return status;
 	info->type = type;
 	info->size = data.size();
+	// The ReadAttr that follows takes this value: one read of the value, the size and the
+	// bytes of the same moment.
+	fReadName = name;
+	fReadType = type;
+	fReadValue = std::move(data);
+	fReadAtChange = BPrivate::NodeChanges();
+	fHasRead = true;
 	return B_OK;
 }
 
 ssize_t
 BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t length) const
 {
-	if (fStatus != B_OK)
-		return B_FILE_ERROR;
+	bool kept =
+		fHasRead && name != NULL && fReadName == name && fReadAtChange == BPrivate::NodeChanges();
+	fHasRead = false;
 	if (name == NULL || offset < 0 || (buffer == NULL && length > 0))
-		return B_BAD_VALUE;
-	if (fIsLink)
-		return name[0] == '\0' ? B_BAD_VALUE : B_ENTRY_NOT_FOUND;
+		return _Open() != B_OK ? B_FILE_ERROR : B_BAD_VALUE;
 	type_code type;
 	std::vector<uint8> data;
-	status_t status = BPrivate::ReadAttribute(fFd, name, type, data);
-	if (status != B_OK)
-		return status;
+	if (kept) {
+		data = std::move(fReadValue);
+	} else {
+		status_t status = _ReadWhole(name, type, data);
+		if (status != B_OK)
+			return status;
+	}
 	if ((uint64)offset >= data.size())
 		return 0;
 	size_t count = std::min(length, data.size() - (size_t)offset);
@@ -197,7 +331,7 @@ BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t 
 ssize_t
 BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer, size_t length)
 {
-	if (fStatus != B_OK)
+	if (_Open() != B_OK)
 		return B_FILE_ERROR;
 	if (name == NULL || offset < 0 || (buffer == NULL && length > 0))
 		return B_BAD_VALUE;
@@ -238,7 +372,7 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 status_t
 BNode::RemoveAttr(const char* name)
 {
-	if (fStatus != B_OK)
+	if (_Open() != B_OK)
 		return B_FILE_ERROR;
 	if (name == NULL)
 		return B_BAD_VALUE;
@@ -250,7 +384,7 @@ BNode::RemoveAttr(const char* name)
 status_t
 BNode::GetNextAttrName(char* buffer)
 {
-	if (fStatus != B_OK)
+	if (_Open() != B_OK)
 		return B_FILE_ERROR;
 	if (buffer == NULL)
 		return B_BAD_VALUE;
@@ -273,7 +407,7 @@ BNode::GetNextAttrName(char* buffer)
 status_t
 BNode::RewindAttrs()
 {
-	if (fStatus != B_OK)
+	if (_Open() != B_OK)
 		return B_FILE_ERROR;
 	fAttrNames.clear();
 	fAttrsListed = false;
@@ -287,6 +421,19 @@ BNode::operator=(const BNode& other)
 	if (this == &other)
 		return *this;
 	Unset();
+	// A copy of a node whose open waits waits too.
+	if (other.fWaiting.load(std::memory_order_acquire)) {
+		std::string path;
+		{
+			std::shared_lock<std::shared_mutex> lock(sWaitingLock);
+			if (other.fWaiting.load(std::memory_order_relaxed))
+				path = other.fHostPath;
+		}
+		if (!path.empty()) {
+			_WaitToOpen(B_OK, path);
+			return *this;
+		}
+	}
 	if (other.fStatus != B_OK) {
 		fStatus = other.fStatus;
 		return *this;
@@ -300,6 +447,8 @@ BNode::operator=(const BNode& other)
 bool
 BNode::operator==(const BNode& other) const
 {
+	_Open();
+	other._Open();
 	if (fStatus != B_OK || other.fStatus != B_OK)
 		return fStatus != B_OK && other.fStatus != B_OK;
 	struct stat mine, theirs;

@@ -18,9 +18,33 @@
 
 namespace BPrivate {
 
+// Whether the path has no empty, "." or ".." part and no trailing slash.
+static bool
+IsNormal(const std::string& path)
+{
+	if (path.empty())
+		return false;
+	if (path == "/")
+		return true;
+	size_t start = path[0] == '/' ? 1 : 0;
+	while (true) {
+		size_t end = path.find('/', start);
+		size_t length = (end == std::string::npos ? path.size() : end) - start;
+		if (length == 0 || (length == 1 && path[start] == '.') ||
+			(length == 2 && path[start] == '.' && path[start + 1] == '.'))
+			return false;
+		if (end == std::string::npos)
+			return true;
+		start = end + 1;
+	}
+}
+
 std::string
 NormalizedPath(const std::string& path)
 {
+	// Most paths come normal already.
+	if (IsNormal(path))
+		return path;
 	bool absolute = !path.empty() && path[0] == '/';
 	std::vector<std::string> parts;
 	size_t start = 0;

@@ -19,6 +19,12 @@ const size_t kMaxAttributeDataSize = 65536 - 4;
 // another tool) reads as raw data.
 status_t ReadAttribute(int fd, const char* name, type_code& type, std::vector<uint8>& data);
 
+// The same for the node at a host path, without opening it (a link at the leaf is the node,
+// which holds none): B_ENTRY_NOT_FOUND when it has no such attribute, B_ERROR for anything
+// that only the open node can tell.
+status_t ReadAttributeAt(const std::string& hostPath, const char* name, type_code& type,
+						 std::vector<uint8>& data);
+
 // Replaces the whole value and type of an attribute. The type attribute "BEOS:TYPE" is also
 // written as the freedesktop attribute "user.mime_type" (its text up to the NUL), which Linux
 // desktop tools read; removing it removes that too.

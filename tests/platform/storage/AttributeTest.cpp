@@ -1,6 +1,7 @@
 // Typed attributes on nodes: the xattr layout, round trips and the refusals.
 #include <gtest/gtest.h>
 
+#include <Entry.h>
 #include <Node.h>
 #include <TypeConstants.h>
 
@@ -295,6 +296,51 @@ TEST_F(AttributeTest, LinkIsNotFollowedAndCarriesNoAttributes)
 	char value[4] = {};
 	EXPECT_EQ(fNode.ReadAttr("k", 0, 0, value, sizeof(value)), 2);
 	EXPECT_STREQ(value, "v");
+}
+
+// A node made by a path reads its attributes by that path until it needs to open; it still
+// answers as the file it was made for.
+TEST_F(AttributeTest, NodeIsTheFileItWasMadeFor)
+{
+	std::string large(1000, 'x');
+	ASSERT_EQ(fNode.WriteAttr("k", B_STRING_TYPE, 0, "v", 2), 2);
+	ASSERT_EQ(fNode.WriteAttr("large", B_RAW_TYPE, 0, large.data(), large.size()),
+			  (ssize_t)large.size());
+	char value[1000] = {};
+
+	BNode missing((fFolder + "/nothing").c_str());
+	attr_info info;
+	EXPECT_EQ(missing.GetAttrInfo("k", &info), B_FILE_ERROR);
+	EXPECT_EQ(missing.ReadAttr("k", 0, 0, value, 4), B_FILE_ERROR);
+	EXPECT_EQ(missing.InitCheck(), B_ENTRY_NOT_FOUND);
+
+	BNode whole(fPath.c_str());
+	ASSERT_EQ(whole.GetAttrInfo("large", &info), B_OK);
+	EXPECT_EQ(info.size, (off_t)large.size());
+	EXPECT_EQ(whole.ReadAttr("large", B_RAW_TYPE, 0, value, sizeof(value)), (ssize_t)large.size());
+	EXPECT_EQ(std::string(value, sizeof(value)), large);
+
+	// Renamed through the kit before it was used.
+	BNode renamed(fPath.c_str());
+	BEntry entry(fPath.c_str());
+	ASSERT_EQ(entry.Rename("moved"), B_OK);
+	EXPECT_EQ(renamed.ReadAttr("k", 0, 0, value, 4), 2);
+	EXPECT_STREQ(value, "v");
+	EXPECT_EQ(renamed.InitCheck(), B_OK);
+
+	// A value written between the size and the read is the one read.
+	std::string moved = fFolder + "/moved";
+	BNode reader(moved.c_str());
+	ASSERT_EQ(reader.GetAttrInfo("k", &info), B_OK);
+	EXPECT_EQ(info.size, 2);
+	ASSERT_EQ(BNode(moved.c_str()).WriteAttr("k", B_STRING_TYPE, 0, "w", 2), 2);
+	EXPECT_EQ(reader.ReadAttr("k", 0, 0, value, 4), 2);
+	EXPECT_STREQ(value, "w");
+
+	std::string link = fFolder + "/link";
+	ASSERT_EQ(symlink(moved.c_str(), link.c_str()), 0);
+	EXPECT_EQ(BNode(link.c_str()).GetAttrInfo("k", &info), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(BNode(link.c_str()).ReadAttr("k", 0, 0, value, 4), B_ENTRY_NOT_FOUND);
 }
 
 TEST(AttributeSupport, FileSystemWithoutUserAttributes)

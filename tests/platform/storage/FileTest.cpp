@@ -143,6 +143,31 @@ TEST(File, PlainFileOnly)
 	EXPECT_EQ(test::ReadFile(plain), "data+");
 }
 
+// The stat that the open took serves the GetStat that follows it, while nothing changed.
+TEST(File, StatIsTheFileAsItIsNow)
+{
+	std::string folder = test::MakeTempFolder("stat");
+	std::string path = folder + "/file";
+	test::WriteFile(path, "data");
+	struct stat info;
+	BFile file(path.c_str(), B_READ_WRITE | B_OPEN_AT_END | B_OPEN_PLAIN_FILE);
+	ASSERT_EQ(file.GetStat(&info), B_OK);
+	EXPECT_EQ(info.st_size, 4);
+	EXPECT_TRUE(S_ISREG(info.st_mode));
+
+	BFile other(path.c_str(), B_READ_WRITE | B_OPEN_AT_END);
+	ASSERT_EQ(other.Write("+", 1), 1);
+	ASSERT_EQ(other.GetStat(&info), B_OK);
+	EXPECT_EQ(info.st_size, 5);
+	ASSERT_EQ(file.GetStat(&info), B_OK);
+	EXPECT_EQ(info.st_size, 5);
+
+	BFile again(path.c_str(), B_READ_WRITE);
+	ASSERT_EQ(file.SetSize(2), B_OK);
+	ASSERT_EQ(again.GetStat(&info), B_OK);
+	EXPECT_EQ(info.st_size, 2);
+}
+
 // B_CREATE_PRIVATE makes a file 0600 whatever the umask, and leaves the umask alone.
 TEST(File, PrivateFilesIgnoreTheUmask)
 {
