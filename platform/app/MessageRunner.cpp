@@ -11,7 +11,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
+
+#include "app/LayerThread.h"
 
 namespace {
 
@@ -40,11 +41,14 @@ public:
 		return *service;
 	}
 
+	// The runner's token, or B_NO_MORE_THREADS when the timer thread cannot be started.
 	int32 Add(const Runner& runner)
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		if (!fStarted) {
-			std::thread([this] { _Serve(); }).detach();
+			status_t status = BPrivate::StartLayerThread("message runner", [this] { _Serve(); });
+			if (status != B_OK)
+				return status;
 			fStarted = true;
 		}
 		int32 token = fNextToken++;
@@ -225,6 +229,6 @@ BMessageRunner::StartSending(BMessenger target, const BMessage* message, bigtime
 	if (message == NULL || count == 0 || interval <= 0 || !target.IsValid())
 		return B_BAD_VALUE;
 	Runner runner{target, replyTo, *message, interval, count, system_time() + interval};
-	RunnerService::Default().Add(runner);
-	return B_OK;
+	int32 token = RunnerService::Default().Add(runner);
+	return token > 0 ? B_OK : token;
 }

@@ -14,7 +14,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+
+#include "app/LayerThread.h"
 
 namespace {
 
@@ -81,12 +84,9 @@ struct EndGuard
 	}
 };
 
-void*
-ThreadStart(void* argument)
+void
+ThreadStart(const std::shared_ptr<ThreadRecord>& record)
 {
-	auto* holder = static_cast<std::shared_ptr<ThreadRecord>*>(argument);
-	std::shared_ptr<ThreadRecord> record = std::move(*holder);
-	delete holder;
 	ThreadTable& table = Table();
 	{
 		std::unique_lock<std::mutex> locker(table.lock);
@@ -99,7 +99,6 @@ ThreadStart(void* argument)
 	sCurrentRecord = record.get();
 	EndGuard guard{record};
 	record->exitValue = record->function(record->data);
-	return nullptr;
 }
 
 } // namespace
@@ -109,22 +108,19 @@ spawn_thread(thread_func function, const char* name, int32 priority, void* data)
 {
 	if (function == NULL)
 		return B_BAD_VALUE;
-	auto record = std::make_shared<ThreadRecord>();
+	std::shared_ptr<ThreadRecord> record;
+	try {
+		record = std::make_shared<ThreadRecord>();
+		record->name = name != NULL ? std::string(name).substr(0, B_OS_NAME_LENGTH - 1) : "";
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 	record->function = function;
 	record->data = data;
-	record->name = name != NULL ? std::string(name).substr(0, B_OS_NAME_LENGTH - 1) : "";
-
-	pthread_attr_t attributes;
-	pthread_attr_init(&attributes);
-	pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-	pthread_t thread;
-	auto* holder = new std::shared_ptr<ThreadRecord>(record);
-	int error = pthread_create(&thread, &attributes, ThreadStart, holder);
-	pthread_attr_destroy(&attributes);
-	if (error != 0) {
-		delete holder;
-		return B_NO_MORE_THREADS;
-	}
+	status_t status =
+		BPrivate::StartLayerThread(record->name.c_str(), [record] { ThreadStart(record); });
+	if (status != B_OK)
+		return status;
 	ThreadTable& table = Table();
 	std::unique_lock<std::mutex> locker(table.lock);
 	table.changed.wait(locker, [&] { return record->id > 0; });

@@ -10,7 +10,9 @@
 #include <Rect.h>
 #include <TypeConstants.h>
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -73,7 +75,11 @@ StartService()
 {
 	if (sInspector != NULL)
 		return;
-	StartListening();
+	status_t listening = StartListening();
+	if (listening != B_OK) {
+		fprintf(stderr, "be: no inspection service: %s\n", strerror(listening));
+		return;
+	}
 	sInspector = new InspectorLooper;
 	sInspector->Run();
 	std::string runtime = RuntimeFolder();

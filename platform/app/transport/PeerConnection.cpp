@@ -17,8 +17,8 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
+#include "app/LayerThread.h"
 #include "app/MessagePrivate.h"
 #include "app/Tokens.h"
 #include "app/transport/FrameCodec.h"
@@ -147,39 +147,53 @@ PeerReader(std::shared_ptr<Peer> peer)
 	PeerBroke(peer);
 }
 
-std::shared_ptr<Peer>
-GetPeer(team_id team)
+// The connection to `team`, made when there is none: B_BAD_PORT_ID when the team does not
+// listen, B_NO_MORE_THREADS when the connection's threads cannot be started.
+status_t
+GetPeer(team_id team, std::shared_ptr<Peer>* peer)
 {
 	TransportState& state = TransportState::Get();
 	std::lock_guard<std::mutex> locker(state.peersLock);
 	auto found = state.peers.find(team);
-	if (found != state.peers.end())
-		return found->second;
+	if (found != state.peers.end()) {
+		*peer = found->second;
+		return B_OK;
+	}
 
 	std::string path = SocketPath(team);
 	sockaddr_un address = {};
 	address.sun_family = AF_UNIX;
 	if (path.size() >= sizeof(address.sun_path))
-		return nullptr;
+		return B_BAD_PORT_ID;
 	strcpy(address.sun_path, path.c_str());
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (fd < 0)
-		return nullptr;
+		return B_BAD_PORT_ID;
 	if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
 		close(fd);
-		return nullptr;
+		return B_BAD_PORT_ID;
+	}
+	auto made = std::make_shared<Peer>();
+	made->team = team;
+	made->fd = fd;
+	status_t status = StartLayerThread("peer writer", [made] { PeerWriter(made); });
+	if (status != B_OK)
+		return status;
+	status = StartLayerThread("peer reader", [made] { PeerReader(made); });
+	if (status != B_OK) {
+		// The writer ends at once; the last of the two out closes the socket.
+		std::lock_guard<std::mutex> peerLocker(made->lock);
+		made->broken = true;
+		made->work.notify_all();
+		return status;
 	}
 	if (state.flushOwner < 0) {
 		state.flushOwner = getpid();
 		atexit(FlushAtExit);
 	}
-	auto peer = std::make_shared<Peer>();
-	peer->team = team;
-	peer->fd = fd;
-	state.peers[team] = peer;
-	std::thread(PeerWriter, peer).detach();
-	std::thread(PeerReader, peer).detach();
-	return peer;
+	state.peers[team] = made;
+	*peer = made;
+	return B_OK;
 }
 
 bool
@@ -227,16 +241,20 @@ SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
 		   const BMessenger& replyTo, uint32 flags, bigtime_t timeout)
 {
 	// Replies to this process need somewhere to arrive.
-	if (replyTo.Port() >= 0 && replyTo.Team() == getpid())
-		StartListening();
+	if (replyTo.Port() >= 0 && replyTo.Team() == getpid()) {
+		status_t listening = StartListening();
+		if (listening != B_OK)
+			return listening;
+	}
 	// A message larger than a frame may be is refused here, as a port refuses one, rather
 	// than sent for the receiver to drop with the connection.
 	ssize_t size = message.FlattenedSize();
 	if (size <= 0 || size > (ssize_t)kFrameMaxSize)
 		return B_BAD_VALUE;
-	std::shared_ptr<Peer> peer = GetPeer(team);
-	if (peer == nullptr)
-		return B_BAD_PORT_ID;
+	std::shared_ptr<Peer> peer;
+	status_t status = GetPeer(team, &peer);
+	if (status != B_OK)
+		return status;
 
 	std::unique_lock<std::mutex> locker(peer->lock);
 	if (peer->broken || peer->deadPorts.count(port) > 0)
@@ -262,9 +280,10 @@ SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
 status_t
 WaitUntilDelivered(team_id team, bigtime_t timeout)
 {
-	std::shared_ptr<Peer> peer = GetPeer(team);
-	if (peer == nullptr)
-		return B_BAD_PORT_ID;
+	std::shared_ptr<Peer> peer;
+	status_t status = GetPeer(team, &peer);
+	if (status != B_OK)
+		return status;
 	int32 answer;
 	if (Ask(*peer, kFrameSync, -1, timeout, &answer))
 		return B_OK;
@@ -275,8 +294,8 @@ WaitUntilDelivered(team_id team, bigtime_t timeout)
 bool
 IsRemotePortValid(team_id team, int32 port)
 {
-	std::shared_ptr<Peer> peer = GetPeer(team);
-	if (peer == nullptr)
+	std::shared_ptr<Peer> peer;
+	if (GetPeer(team, &peer) != B_OK)
 		return false;
 	{
 		std::lock_guard<std::mutex> locker(peer->lock);
@@ -290,8 +309,8 @@ IsRemotePortValid(team_id team, int32 port)
 void
 WatchPeerForSlot(team_id team, int32 slotPort)
 {
-	std::shared_ptr<Peer> peer = GetPeer(team);
-	if (peer == nullptr)
+	std::shared_ptr<Peer> peer;
+	if (GetPeer(team, &peer) != B_OK)
 		return;
 	std::lock_guard<std::mutex> locker(peer->lock);
 	if (!peer->broken)

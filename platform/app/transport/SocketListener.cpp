@@ -10,11 +10,10 @@
 
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include <Message.h>
 
+#include "app/LayerThread.h"
 #include "app/MessagePrivate.h"
 #include "app/Tokens.h"
 #include "app/Transport.h"
@@ -115,10 +114,10 @@ AcceptLoop(int fd)
 			return;
 		}
 		saidOutOfDescriptors = false;
-		try {
-			std::thread(ServeConnection, connection).detach();
-		} catch (const std::system_error&) {
-			fprintf(stderr, "be: refused a connection: %s\n", strerror(B_NO_MORE_THREADS));
+		status_t status =
+			StartLayerThread("connection", [connection] { ServeConnection(connection); });
+		if (status != B_OK) {
+			fprintf(stderr, "be: refused a connection: %s\n", strerror(status));
 			close(connection);
 		}
 	}
@@ -159,6 +158,12 @@ StartListening()
 		return status;
 	}
 	chmod(path.c_str(), 0600);
+	status_t status = StartLayerThread("accept loop", [fd] { AcceptLoop(fd); });
+	if (status != B_OK) {
+		unlink(path.c_str());
+		close(fd);
+		return status;
+	}
 	bool first = listener.owner < 0;
 	listener.fd = fd;
 	listener.path = path;
@@ -166,7 +171,6 @@ StartListening()
 	listener.listening = true;
 	if (first)
 		atexit(RemoveSocket);
-	std::thread(AcceptLoop, fd).detach();
 	return B_OK;
 }
 

@@ -1,6 +1,7 @@
 // The SDL2 back end: every window is a real window of the desktop (X11 or Wayland). One
 // thread per process owns SDL: the other threads hand it requests, and it turns the window
 // system's events into the input that the base delivers to the windows.
+#include "app/LayerThread.h"
 #include "interface/Display.h"
 #include "interface/HostDesktop.h"
 #include "interface/InputCodes.h"
@@ -18,7 +19,6 @@
 #include <deque>
 #include <future>
 #include <set>
-#include <thread>
 
 namespace BPrivate {
 
@@ -118,8 +118,6 @@ SpecialKeyName(SDL_Keycode code)
 class SdlDisplay : public Display
 {
 public:
-	~SdlDisplay() override;
-
 	bool Start();
 
 	const char* Name() const override { return "sdl"; }
@@ -162,7 +160,6 @@ private:
 	int32 _HandleOf(Uint32 windowID) const;
 	void _Key(const SDL_KeyboardEvent& event);
 
-	std::thread fThread;
 	Uint32 fWakeEvent = 0;
 	std::mutex fQueueLock;
 	std::deque<std::function<void()>> fQueue;
@@ -176,24 +173,19 @@ private:
 	int32 fTextKey = 0;
 };
 
-SdlDisplay::~SdlDisplay()
-{
-	// The display lives to the end of the process; its thread ends with it.
-	if (fThread.joinable())
-		fThread.detach();
-}
-
 bool
 SdlDisplay::Start()
 {
 	std::promise<bool> started;
 	std::future<bool> result = started.get_future();
-	fThread = std::thread([this, &started] { _Loop(started); });
-	if (!result.get()) {
-		fThread.join();
+	// The display lives to the end of the process; its thread ends with it.
+	status_t status =
+		BPrivate::StartLayerThread("SDL display", [this, &started] { _Loop(started); });
+	if (status != B_OK) {
+		fprintf(stderr, "SDL: no display thread: %s\n", strerror(status));
 		return false;
 	}
-	return true;
+	return result.get();
 }
 
 DisplayRect
