@@ -1,9 +1,27 @@
 # What `cmake --install build [--prefix PREFIX]` puts into the prefix: the programs and tools
-# in bin/ with their manual pages in share/man/man1, the viewer's add-on module in lib/parlora/add-ons/Tracker, the desktop's files in
-# share/ (the viewer's desktop entry, icons in the hicolor theme, the shared-mime-info package)
-# and the IM server's autostart entry in etc/xdg/autostart. Only the targets named here are
+# in bin/ with their manual pages in share/man/man1, the viewer's add-on module in
+# lib/parlora/add-ons/Tracker, the desktop's files in share/ (the viewer's desktop entry, icons
+# in the hicolor theme, the shared-mime-info package) and the IM server's autostart entry in
+# etc/xdg/autostart. Only the targets named here are
 # installed, so test programs and benchmarks never are.
 include(GNUInstallDirs)
+
+# Desktops start what /etc/xdg/autostart (and ~/.config/autostart) lists; below another prefix
+# the entry waits in PREFIX/etc/xdg/autostart unless BE_AUTOSTART_DIR names such a folder.
+set(BE_AUTOSTART_DIR "" CACHE STRING
+	"Where the IM server's autostart entry goes (relative to the prefix, or absolute); empty: etc/xdg/autostart, or /etc/xdg/autostart for the prefix /usr")
+if(BE_AUTOSTART_DIR)
+	set(BE_AUTOSTART_DESTINATION ${BE_AUTOSTART_DIR})
+elseif(CMAKE_INSTALL_FULL_SYSCONFDIR STREQUAL "/etc")
+	set(BE_AUTOSTART_DESTINATION /etc/xdg/autostart)
+else()
+	set(BE_AUTOSTART_DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart)
+endif()
+# Before any file: which of the folders the install puts files in it makes anew, so that
+# the uninstall removes those it leaves empty (cmake/InstallFolders.cmake).
+install(CODE "set(BE_INSTALL_FOLDERS \"${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_LIBDIR}/parlora/add-ons/Tracker;${CMAKE_INSTALL_DATADIR}/icons/hicolor/16x16/apps;${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps;${CMAKE_INSTALL_DATADIR}/mime/packages;${CMAKE_INSTALL_DATADIR}/applications;${BE_AUTOSTART_DESTINATION}\")
+	set(BE_INSTALL_RECORD_DIR \"${CMAKE_BINARY_DIR}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallFolders.cmake)
 
 # The layer's and the framework's command-line tools.
 set(BE_INSTALLED_TOOLS
@@ -43,17 +61,6 @@ install(FILES ${BE_FREEDESKTOP_DATA}/parlora-mime.xml RENAME parlora.xml
 install(FILES ${BE_FREEDESKTOP_DATA}/skimbrel.desktop
 	DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# Desktops start what /etc/xdg/autostart (and ~/.config/autostart) lists; below another prefix
-# the entry waits in PREFIX/etc/xdg/autostart unless BE_AUTOSTART_DIR names such a folder.
-set(BE_AUTOSTART_DIR "" CACHE STRING
-	"Where the IM server's autostart entry goes (relative to the prefix, or absolute); empty: etc/xdg/autostart, or /etc/xdg/autostart for the prefix /usr")
-if(BE_AUTOSTART_DIR)
-	set(BE_AUTOSTART_DESTINATION ${BE_AUTOSTART_DIR})
-elseif(CMAKE_INSTALL_FULL_SYSCONFDIR STREQUAL "/etc")
-	set(BE_AUTOSTART_DESTINATION /etc/xdg/autostart)
-else()
-	set(BE_AUTOSTART_DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart)
-endif()
 install(FILES ${BE_FREEDESKTOP_DATA}/parlora-server-autostart.desktop
 	RENAME parlora-server.desktop DESTINATION ${BE_AUTOSTART_DESTINATION})
 
@@ -62,3 +69,11 @@ install(CODE "set(BE_INSTALLED_APPLICATIONS \"${BE_INSTALLED_APPLICATIONS}\")
 	set(BE_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
 	set(BE_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/PostInstall.cmake)
+
+# `cmake --build build --target uninstall` removes what the install listed in
+# build/install_manifest.txt, with the registrations, caches and folders it made
+# (cmake/Uninstall.cmake).
+add_custom_target(uninstall
+	COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+		-P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+	USES_TERMINAL)

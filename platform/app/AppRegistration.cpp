@@ -3,9 +3,11 @@
 #include <Entry.h>
 #include <Message.h>
 #include <MimeType.h>
+#include <Path.h>
 
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <strings.h>
 
 #include "app/AppResources.h"
@@ -54,6 +56,37 @@ RegisterApplication(const char* executablePath)
 			type.SetPreferredApp(resources.signature.c_str());
 	}
 	return B_OK;
+}
+
+status_t
+UnregisterApplication(const char* executablePath)
+{
+	if (executablePath == NULL)
+		return B_BAD_VALUE;
+	char realPath[PATH_MAX];
+	if (realpath(executablePath, realPath) == NULL)
+		return B_ENTRY_NOT_FOUND;
+	AppResources resources;
+	status_t status = ReadResources(realPath, &resources);
+	if (status != B_OK)
+		return status;
+	BMimeType app(resources.signature.c_str());
+	if (resources.signature.empty() || app.InitCheck() != B_OK)
+		return B_BAD_VALUE;
+	entry_ref hint;
+	BPath hintPath;
+	if (!app.IsInstalled() || app.GetAppHint(&hint) != B_OK || hintPath.SetTo(&hint) != B_OK ||
+		strcmp(hintPath.Path(), realPath) != 0)
+		return B_OK;
+
+	for (const std::string& typeName : resources.supportedTypes) {
+		BMimeType type(typeName.c_str());
+		char preferred[B_MIME_TYPE_LENGTH];
+		if (type.InitCheck() == B_OK && type.GetPreferredApp(preferred) == B_OK &&
+			strcasecmp(preferred, resources.signature.c_str()) == 0)
+			type.SetPreferredApp(NULL);
+	}
+	return app.Delete();
 }
 
 } // namespace BPrivate

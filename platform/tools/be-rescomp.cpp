@@ -36,11 +36,13 @@ namespace {
 const char* kUsage =
 	"usage: be-rescomp [--root DIR] -o OUTPUT.cpp RESOURCE_FILE\n"
 	"       be-rescomp --register EXECUTABLE\n"
+	"       be-rescomp --unregister EXECUTABLE\n"
 	"       be-rescomp --icons PREFIX --root DIR -o OUTPUT.cpp NAME...\n"
 	"The first form writes a C++ source that carries the application's resources\n"
 	"(signature, launch flags, supported types, 32x32 and 16x16 icons in B_CMAP8);\n"
-	"the second tells the MIME database about a built application; the third writes a\n"
-	"C++ source with the named icons DIR/NAME-32.png and DIR/NAME-16.png in B_CMAP8.\n";
+	"the second tells the MIME database about a built application, the third takes back\n"
+	"what the second told of that executable; the last writes a C++ source with the\n"
+	"named icons DIR/NAME-32.png and DIR/NAME-16.png in B_CMAP8.\n";
 
 // The B_CMAP8 index for a colour: the exact entry, else the map's nearest.
 uint8
@@ -243,10 +245,11 @@ int
 main(int argc, char** argv)
 {
 	BPrivate::CommandLine line("be-rescomp", kUsage);
-	const char *rootOption, *outputOption, *registerOption, *iconOption;
+	const char *rootOption, *outputOption, *registerOption, *unregisterOption, *iconOption;
 	line.AddValue("--root", &rootOption);
 	line.AddValue("-o", &outputOption);
 	line.AddValue("--register", &registerOption);
+	line.AddValue("--unregister", &unregisterOption);
 	line.AddValue("--icons", &iconOption);
 	if (int status = line.Parse(argc, argv); status >= 0)
 		return status;
@@ -266,6 +269,15 @@ main(int argc, char** argv)
 		status_t status = BPrivate::RegisterApplication(registerPath.c_str());
 		if (status != B_OK) {
 			fprintf(stderr, "be-rescomp: cannot register %s: %s\n", registerPath.c_str(),
+					be_strerror(status));
+			return 1;
+		}
+		return 0;
+	}
+	if (unregisterOption != NULL) {
+		status_t status = BPrivate::UnregisterApplication(unregisterOption);
+		if (status != B_OK) {
+			fprintf(stderr, "be-rescomp: cannot unregister %s: %s\n", unregisterOption,
 					be_strerror(status));
 			return 1;
 		}

@@ -5,11 +5,14 @@
 #include <Path.h>
 #include <Roster.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -61,11 +64,32 @@ const std::set<std::string> kInstalledFiles = {
 	"share/mime/packages/parlora.xml",
 };
 
+// `cmake --install` into the prefix. The component keeps the build folder's own
+// install_manifest.txt, which a user's uninstall reads, as it was; its own manifest and
+// folder record are shared by every test process, so the install holds a lock and, given
+// `record`, copies them there before another install writes them anew.
+test::RunResult
+Install(const std::string& prefix, const std::string& record = "")
+{
+	std::string lockPath = BE_BUILD_DIR "/install-test.lock";
+	int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+	if (lock >= 0)
+		flock(lock, LOCK_EX);
+	test::RunResult installed = test::Run({BE_CMAKE_COMMAND, "--install", BE_BUILD_DIR, "--prefix",
+										   prefix, "--component", "parlora"});
+	if (!record.empty()) {
+		for (const char* name : {"install_manifest_parlora.txt", "install_folders_parlora.txt"})
+			fs::copy_file(std::string(BE_BUILD_DIR "/") + name, record + "/" + name);
+	}
+	if (lock >= 0)
+		close(lock);
+	return installed;
+}
+
 class InstallTest : public testing::Test
 {
 protected:
-	// One install for the whole suite. The component keeps the build folder's own
-	// install_manifest.txt, which a user's uninstall reads, as it was.
+	// One install for the whole suite.
 	static void SetUpTestSuite()
 	{
 		// A build that puts the autostart entry outside the prefix would change the
@@ -73,8 +97,7 @@ protected:
 		if (BE_AUTOSTART_DIR[0] == '/')
 			return;
 		sPrefix = new std::string(test::MakeTempFolder("prefix"));
-		test::RunResult installed = test::Run({BE_CMAKE_COMMAND, "--install", BE_BUILD_DIR,
-											   "--prefix", *sPrefix, "--component", "parlora"});
+		test::RunResult installed = Install(*sPrefix);
 		sInstallStatus = installed.status;
 		sInstallOutput = new std::string(installed.out + installed.err);
 	}
@@ -314,6 +337,41 @@ TEST_F(InstallTest, ServerStartsTheClientsAtTheNextLogin)
 // The desktop offers the viewer for People files, and its entry's command, run as a desktop
 // runs it, opens the contact's log window; so does the file manager's add-on. The install
 // registered the viewer in this test's own boot folder, as it does in the installing user's.
+// The uninstall takes back all the install did: its files, the caches and folders it made
+// and the applications' registrations in the user's MIME database; what was there before
+// stays.
+TEST_F(InstallTest, UninstallLeavesNothingTheInstallMade)
+{
+	UseFreshBootFolder();
+	std::string folder = test::MakeTempFolder("uninstall");
+	std::string prefix = folder + "/prefix";
+	fs::create_directories(prefix + "/share/doc");
+	test::WriteFile(prefix + "/share/doc/keep.txt", "the user's own\n");
+	test::RunResult installed = Install(prefix, folder);
+	ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+	std::string database = fBoot + "/home/config/settings/beos_mime/application";
+	ASSERT_TRUE(fs::exists(database + "/x-vnd.quendra.skimbrel"));
+	char preferred[256];
+	std::string person = database + "/x-person";
+	ASSERT_GT(getxattr(person.c_str(), "user.be.META:PREF_APP", preferred, sizeof(preferred)), 0);
+	ASSERT_TRUE(fs::exists(prefix + "/share/mime/mime.cache"));
+
+	test::RunResult removed =
+		test::Run({BE_CMAKE_COMMAND, "-DMANIFEST=" + folder + "/install_manifest_parlora.txt", "-P",
+				   BE_SOURCE_DIR "/cmake/Uninstall.cmake"});
+	ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+	std::vector<std::string> left;
+	for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix))
+		left.push_back(fs::relative(entry.path(), prefix).string());
+	std::sort(left.begin(), left.end());
+	EXPECT_EQ(left, (std::vector<std::string>{"share", "share/doc", "share/doc/keep.txt"}));
+	for (const char* app :
+		 {"x-vnd.quendra.skimbrel", "x-vnd.quendra.quillet", "x-vnd.quendra.im_flarecast",
+		  "x-vnd.quendra.faceter", "x-vnd.parlora-server"})
+		EXPECT_FALSE(fs::exists(database + "/" + app)) << app;
+	EXPECT_LT(getxattr(person.c_str(), "user.be.META:PREF_APP", preferred, sizeof(preferred)), 0);
+}
+
 TEST_F(InstallTest, ViewerOpensPeopleFilesFromTheDesktop)
 {
 	std::string share = Installed("share");

@@ -12,6 +12,10 @@ namespace BPrivate {
 
 // B_BAD_VALUE when the executable carries no valid application signature.
 status_t RegisterApplication(const char* executablePath);
+// Undoes it, for an uninstall: the signature's type goes, and the application stops being
+// the preferred application of its supported types, when the database knows the application
+// at this executable; a registration of another copy is left as it is.
+status_t UnregisterApplication(const char* executablePath);
 
 } // namespace BPrivate
 
