@@ -28,11 +28,12 @@ EdgeOrder(DisplayPanel::Edge edge)
 	}
 }
 
-// A span along an edge, within the screen's; an empty span is the whole edge.
+// A span along an edge, within the screen's; an empty one (as in a strut whose start and end
+// are both left 0) is the whole edge.
 void
 Span(int32 start, int32 end, int32 low, int32 high, int32& from, int32& to)
 {
-	if (end < start) {
+	if (end <= start) {
 		from = low;
 		to = high;
 		return;
