@@ -14,23 +14,37 @@
 
 namespace BPrivate {
 
+namespace {
+
+// The executable's real path and resources, and its application signature's type.
 status_t
-RegisterApplication(const char* executablePath)
+ReadApplication(const char* executablePath, char (&realPath)[PATH_MAX], AppResources& resources,
+				BMimeType& app)
 {
 	if (executablePath == NULL)
 		return B_BAD_VALUE;
-	char realPath[PATH_MAX];
 	if (realpath(executablePath, realPath) == NULL)
 		return B_ENTRY_NOT_FOUND;
-	AppResources resources;
 	status_t status = ReadResources(realPath, &resources);
 	if (status != B_OK)
 		return status;
-	BMimeType app(resources.signature.c_str());
-	if (resources.signature.empty() || app.InitCheck() != B_OK ||
-		strncasecmp(resources.signature.c_str(), "application/", 12) != 0) {
+	if (resources.signature.empty() || app.SetTo(resources.signature.c_str()) != B_OK ||
+		strncasecmp(resources.signature.c_str(), "application/", 12) != 0)
 		return B_BAD_VALUE;
-	}
+	return B_OK;
+}
+
+} // namespace
+
+status_t
+RegisterApplication(const char* executablePath)
+{
+	char realPath[PATH_MAX];
+	AppResources resources;
+	BMimeType app;
+	status_t status = ReadApplication(executablePath, realPath, resources, app);
+	if (status != B_OK)
+		return status;
 	if (!app.IsInstalled() && (status = app.Install()) != B_OK)
 		return status;
 
@@ -61,18 +75,12 @@ RegisterApplication(const char* executablePath)
 status_t
 UnregisterApplication(const char* executablePath)
 {
-	if (executablePath == NULL)
-		return B_BAD_VALUE;
 	char realPath[PATH_MAX];
-	if (realpath(executablePath, realPath) == NULL)
-		return B_ENTRY_NOT_FOUND;
 	AppResources resources;
-	status_t status = ReadResources(realPath, &resources);
+	BMimeType app;
+	status_t status = ReadApplication(executablePath, realPath, resources, app);
 	if (status != B_OK)
 		return status;
-	BMimeType app(resources.signature.c_str());
-	if (resources.signature.empty() || app.InitCheck() != B_OK)
-		return B_BAD_VALUE;
 	entry_ref hint;
 	BPath hintPath;
 	if (!app.IsInstalled() || app.GetAppHint(&hint) != B_OK || hintPath.SetTo(&hint) != B_OK ||

@@ -166,6 +166,20 @@ protected:
 		XSync(fX, False);
 	}
 
+	// The IM server and the popper on the test's screen, once the popper listens; its output
+	// goes to `output`.
+	void StartPopper(std::string& output)
+	{
+		output = fFolder + "/popper.out";
+		fOthers.push_back(test::Spawn({"parlora-server"}));
+		fOthers.push_back(
+			test::Spawn({"/bin/sh", "-c",
+						 WithDisplay(test::BinPath("IM_Flarecast") + " > " + output + " 2>&1")}));
+		ASSERT_TRUE(test::WaitFor([&] {
+			return test::ReadFile(output).find("Status: ") != std::string::npos;
+		})) << test::ReadFile(output);
+	}
+
 	// The top-level X window of this name once it is on the screen, else 0.
 	::Window Shown(const char* name)
 	{
@@ -312,14 +326,8 @@ TEST_F(SdlDisplayTest, PopperEntryLeavesTheKeyboardWhereItWas)
 	::Window typing = FindWindow(fX, root, "Inspect me");
 	ASSERT_NE(0u, typing);
 
-	std::string popperOutput = fFolder + "/popper.out";
-	fOthers.push_back(test::Spawn({"parlora-server"}));
-	fOthers.push_back(
-		test::Spawn({"/bin/sh", "-c",
-					 WithDisplay(test::BinPath("IM_Flarecast") + " > " + popperOutput + " 2>&1")}));
-	ASSERT_TRUE(test::WaitFor([&] {
-		return test::ReadFile(popperOutput).find("Status: ") != std::string::npos;
-	})) << test::ReadFile(popperOutput);
+	std::string popperOutput;
+	ASSERT_NO_FATAL_FAILURE(StartPopper(popperOutput));
 	test::RunResult posted = test::Run({"parlora-post", "error", "--error", "look at me"});
 	ASSERT_EQ(0, posted.status) << posted.err;
 
@@ -432,14 +440,8 @@ PopperFrame()
 TEST_F(SdlDisplayTest, PopperStandsByTheDesktopsPanel)
 {
 	ASSERT_NO_FATAL_FAILURE(ConnectX());
-	std::string popperOutput = fFolder + "/popper.out";
-	fOthers.push_back(test::Spawn({"parlora-server"}));
-	fOthers.push_back(
-		test::Spawn({"/bin/sh", "-c",
-					 WithDisplay(test::BinPath("IM_Flarecast") + " > " + popperOutput + " 2>&1")}));
-	ASSERT_TRUE(test::WaitFor([&] {
-		return test::ReadFile(popperOutput).find("Status: ") != std::string::npos;
-	})) << test::ReadFile(popperOutput);
+	std::string popperOutput;
+	ASSERT_NO_FATAL_FAILURE(StartPopper(popperOutput));
 
 	// A dock as a desktop's top panel makes it, with no window manager to read its strut.
 	::Window root = DefaultRootWindow(fX);
