@@ -26,7 +26,7 @@ install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallFolders.cmake)
 # The layer's and the framework's command-line tools.
 set(BE_INSTALLED_TOOLS
 	addattr catattr listattr rmattr be-person be-mime be-msg be-inspect be-rescomp be-open
-	be-addon be-gallery parlora-post parlora-settings)
+	be-addon be-gallery parlora-post parlora-settings parlora-log)
 # Programs with application resources: their icons go into the desktop's icon theme, and the
 # install tells the MIME database where they are.
 set(BE_INSTALLED_APPLICATIONS parlora-server quillet IM_Flarecast skimbrel faceter)

@@ -2,11 +2,38 @@
 
 // How many places of damaged bytes are tried between two questions whether to go on.
 static const off_t kSearchStride = 65536;
+// The window's size, and how much of it must lie ahead before a record is read from it.
+static const size_t kWindowSize = 256 * 1024;
+static const size_t kWindowAhead = 64 * 1024;
 
 DayFileReader::DayFileReader(BPositionIO* file, std::function<bool()> goOn)
-	: fFile(file), fStream(file, 65536, false), fGoOn(std::move(goOn)), fPosition(0),
-	  fDamageStart(0)
+	: fFile(file), fWindowStart(0), fWindowUsed(0), fStream(file, 65536, false),
+	  fGoOn(std::move(goOn)), fPosition(0), fDamageStart(0)
 {
+}
+
+bool
+DayFileReader::_ReadsInWindow(BMessage* record)
+{
+	off_t end = fWindowStart + (off_t)fWindowUsed;
+	// A window that reached the end of the file is not read again: what the file gains
+	// later is read from the stream.
+	bool toTheEnd = fWindowUsed < kWindowSize;
+	if (fPosition < fWindowStart || fPosition > end ||
+		(end - fPosition < (off_t)kWindowAhead && !toTheEnd)) {
+		fWindow.resize(kWindowSize);
+		ssize_t read = fFile->ReadAt(fPosition, fWindow.data(), fWindow.size());
+		fWindowStart = fPosition;
+		fWindowUsed = read > 0 ? read : 0;
+		end = fWindowStart + (off_t)fWindowUsed;
+	}
+	size_t offset = fPosition - fWindowStart;
+	size_t used;
+	if (end == fPosition ||
+		record->Unflatten(fWindow.data() + offset, fWindowUsed - offset, &used) != B_OK)
+		return false;
+	fPosition += used;
+	return true;
 }
 
 bool
@@ -21,6 +48,8 @@ DayFileReader::_ReadsAt(off_t position, BMessage* record, off_t* end)
 status_t
 DayFileReader::Next(BMessage* record)
 {
+	if (_ReadsInWindow(record))
+		return B_OK;
 	off_t end;
 	if (_ReadsAt(fPosition, record, &end)) {
 		fPosition = end;

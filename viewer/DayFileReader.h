@@ -9,6 +9,7 @@
 #include <Message.h>
 
 #include <functional>
+#include <vector>
 
 class DayFileReader
 {
@@ -26,9 +27,15 @@ public:
 	off_t Position() const { return fPosition; }
 
 private:
+	bool _ReadsInWindow(BMessage* record);
 	bool _ReadsAt(off_t position, BMessage* record, off_t* end);
 
 	BPositionIO* fFile;
+	// Records are read from a window of the file in memory; one that does not read there
+	// (it is longer than what the window holds, or damaged) is read from the stream.
+	std::vector<char> fWindow;
+	off_t fWindowStart;
+	size_t fWindowUsed;
 	BBufferIO fStream;
 	std::function<bool()> fGoOn;
 	off_t fPosition;

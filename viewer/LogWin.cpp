@@ -13,13 +13,13 @@
 #include <Path.h>
 #include <View.h>
 
+#include "ContactTexts.h"
 #include "IMEvents.h"
 #include "LogLoading.h"
 #include "ParloraUtilities.h"
 
 static const float kPadding = 10.0;
 static const float kRowHeight = 16.0;
-static const int kNameBufferSize = 512;
 static const char* const kTitle = "Parlora - Log Viewer";
 static const char* const kProtocolsFolder = "parlora/protocols";
 
@@ -30,17 +30,6 @@ static float
 Width(const char* text)
 {
 	return be_plain_font->StringWidth(text);
-}
-
-static BString
-ContactText(status_t (IM::Contact::*get)(char*, int) const, const IM::Contact& contact,
-			const char* fallback)
-{
-	char buffer[kNameBufferSize];
-	if ((contact.*get)(buffer, sizeof(buffer)) != 0)
-		return BString(fallback);
-	buffer[sizeof(buffer) - 1] = '\0';
-	return BString(buffer);
 }
 
 LogWin::LogWin(entry_ref ref, BRect frame)
@@ -67,8 +56,8 @@ LogWin::LogWin(entry_ref ref, BRect frame)
 
 	_ReadProtocolIcons();
 
-	fName = ContactText(&IM::Contact::GetName, fContact, "Unknown Name");
-	fNickname = ContactText(&IM::Contact::GetNickname, fContact, "Unknown Nick");
+	fName = ContactName(fContact);
+	fNickname = ContactNickname(fContact);
 	BString title(kTitle);
 	title << ": " << fName << " (" << fNickname << ")";
 	SetTitle(title.String());

@@ -7,13 +7,22 @@
 namespace BPrivate {
 
 // With `controlsOnly`, line feeds, backslashes and double quotes stay as they are.
-static std::string
-Escaped(const char* text, size_t length, bool controlsOnly)
+static void
+AppendEscaped(std::string& out, const char* text, size_t length, bool controlsOnly)
 {
-	std::string out;
-	out.reserve(length);
 	char escape[8];
 	for (size_t i = 0; i < length;) {
+		// Runs of plain ASCII, most of any text, go in at once.
+		size_t run = i;
+		while (run < length && (unsigned char)text[run] >= 0x20 && text[run] != 0x7f &&
+			   (unsigned char)text[run] < 0x80 &&
+			   (controlsOnly || (text[run] != '\\' && text[run] != '"')))
+			run++;
+		if (run > i) {
+			out.append(text + i, run - i);
+			i = run;
+			continue;
+		}
 		unsigned char c = text[i];
 		const char* named = NULL;
 		switch (c) {
@@ -45,7 +54,7 @@ Escaped(const char* text, size_t length, bool controlsOnly)
 			named = "\\r";
 			break;
 		}
-		if (controlsOnly && (c == '\n' || c == '\\' || c == '"')) {
+		if (controlsOnly && c == '\n') {
 			out += char(c);
 			i++;
 			continue;
@@ -71,13 +80,21 @@ Escaped(const char* text, size_t length, bool controlsOnly)
 			i += sequence;
 		}
 	}
-	return out;
+}
+
+void
+AppendPrintableText(std::string& out, const char* text, size_t length)
+{
+	AppendEscaped(out, text, length, false);
 }
 
 std::string
 PrintableText(const char* text, size_t length)
 {
-	return Escaped(text, length, false);
+	std::string out;
+	out.reserve(length);
+	AppendEscaped(out, text, length, false);
+	return out;
 }
 
 std::string
@@ -89,7 +106,10 @@ PrintableText(const std::string& text)
 std::string
 PrintableLines(const std::string& text)
 {
-	return Escaped(text.data(), text.size(), true);
+	std::string out;
+	out.reserve(text.size());
+	AppendEscaped(out, text.data(), text.size(), true);
+	return out;
 }
 
 } // namespace BPrivate

@@ -19,8 +19,10 @@ namespace {
 // Deeper nesting than this is printed as bytes rather than followed.
 const int kMaxDepth = 64;
 
+} // namespace
+
 void
-AppendEscaped(std::string& out, const char* text, size_t length)
+AppendJsonString(std::string& out, const char* text, size_t length)
 {
 	out += '"';
 	for (size_t i = 0; i < length; i++) {
@@ -64,6 +66,8 @@ AppendEscaped(std::string& out, const char* text, size_t length)
 	out += '"';
 }
 
+namespace {
+
 void
 AppendBase64(std::string& out, const uint8* data, size_t size)
 {
@@ -95,7 +99,7 @@ AppendCode(std::string& out, uint32 code)
 			return;
 		}
 	}
-	AppendEscaped(out, text, 4);
+	AppendJsonString(out, text, 4);
 }
 
 template <typename T>
@@ -174,7 +178,7 @@ AppendItemJson(std::string& out, const BMessage& message, const char* name, type
 		}
 		break;
 	case B_STRING_TYPE:
-		AppendEscaped(out, (const char*)data, strnlen((const char*)data, size));
+		AppendJsonString(out, (const char*)data, strnlen((const char*)data, size));
 		done = true;
 		break;
 	case B_REF_TYPE: {
@@ -186,7 +190,7 @@ AppendItemJson(std::string& out, const BMessage& message, const char* name, type
 			AppendNumber(out, ref.directory);
 			out += ", \"name\": ";
 			if (ref.name != NULL)
-				AppendEscaped(out, ref.name, strlen(ref.name));
+				AppendJsonString(out, ref.name, strlen(ref.name));
 			else
 				out += "null";
 			// The folder's path, which the host needs to find the entry again: a reader of
@@ -195,7 +199,7 @@ AppendItemJson(std::string& out, const BMessage& message, const char* name, type
 			if (ref.directory_path != NULL && stat(ref.directory_path, &folder) == 0 &&
 				S_ISDIR(folder.st_mode)) {
 				out += ", \"directory_path\": ";
-				AppendEscaped(out, ref.directory_path, strlen(ref.directory_path));
+				AppendJsonString(out, ref.directory_path, strlen(ref.directory_path));
 			}
 			out += "}";
 			done = true;
@@ -229,7 +233,7 @@ AppendMessageJson(std::string& out, const BMessage& message, int depth)
 		if (i > 0)
 			out += ", ";
 		out += "{\"name\": ";
-		AppendEscaped(out, name, strlen(name));
+		AppendJsonString(out, name, strlen(name));
 		out += ", \"type\": ";
 		AppendCode(out, type);
 		out += ", \"values\": [";

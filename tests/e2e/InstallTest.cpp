@@ -44,6 +44,7 @@ const std::set<std::string> kInstalledFiles = {
 	"bin/catattr",
 	"bin/faceter",
 	"bin/listattr",
+	"bin/parlora-log",
 	"bin/parlora-post",
 	"bin/parlora-server",
 	"bin/parlora-settings",
@@ -240,7 +241,7 @@ TEST_F(InstallTest, ToolsRunFromThePrefix)
 {
 	for (const char* tool : {"addattr", "catattr", "listattr", "rmattr", "be-person", "be-mime",
 							 "be-msg", "be-inspect", "be-rescomp", "be-open", "be-addon",
-							 "parlora-post", "parlora-settings", "parlora-server"}) {
+							 "parlora-post", "parlora-settings", "parlora-server", "parlora-log"}) {
 		test::RunResult version = test::Run({Installed(std::string("bin/") + tool), "--version"});
 		EXPECT_EQ(version.status, 0) << tool << ": " << version.err;
 		EXPECT_EQ(version.out,

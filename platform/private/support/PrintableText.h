@@ -14,6 +14,8 @@ namespace BPrivate {
 // printable UTF-8 stays as it is. For every human-readable output of text from outside.
 std::string PrintableText(const char* text, size_t length);
 std::string PrintableText(const std::string& text);
+// Appends what PrintableText gives, without a string of its own.
+void AppendPrintableText(std::string& out, const char* text, size_t length);
 // The same escapes for text printed as lines that a person reads: its line feeds stay line
 // breaks, and a backslash or a double quote stays itself; only what a terminal would act on
 // is escaped.

@@ -13,6 +13,10 @@ namespace BPrivate {
 
 void AppendMessageJson(std::string& out, const BMessage& message);
 
+// A JSON string of text: quotes, backslashes and control characters escaped, ill-formed
+// UTF-8 as one U+FFFD per byte, so the output is always valid JSON.
+void AppendJsonString(std::string& out, const char* text, size_t length);
+
 } // namespace BPrivate
 
 #endif // _TOOLS_MESSAGE_JSON_H

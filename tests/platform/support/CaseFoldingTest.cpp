@@ -29,6 +29,17 @@ TEST(CaseFolding, Texts)
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(FoldCase(c.text), c.folded) << c.label;
+
+	// Every ASCII byte at every place of an eight-byte word, and after a non-ASCII one.
+	for (size_t shift = 0; shift < 9; shift++) {
+		std::string text(shift, 'Q'), folded(shift, 'q');
+		for (int c = 0; c < 128; c++) {
+			text += (char)c;
+			folded += (char)(c >= 'A' && c <= 'Z' ? c + 32 : c);
+		}
+		EXPECT_EQ(FoldCase(text), folded) << shift;
+		EXPECT_EQ(FoldCase("\xc3\x89" + text), "\xc3\xa9" + folded) << shift;
+	}
 }
 
 // Folding twice changes nothing, and the characters that fold are those Unicode lists
