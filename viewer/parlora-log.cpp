@@ -1,5 +1,5 @@
 // parlora-log: prints, searches and exports the log store from the command line, reading it
-// as the viewer's loading thread does. The usage text is parlora-log.usage beside this file.
+// as the viewer's loading thread does.
 #include <Directory.h>
 #include <Entry.h>
 #include <Message.h>
@@ -22,10 +22,49 @@
 #include "LogExport.h"
 #include "LogFolderWalk.h"
 #include "LogStoreLayout.h"
-#include "ParloraLogUsage.h"
 #include "tools/CommandLine.h"
 
 namespace {
+
+const char* const kUsage =
+	"Usage: parlora-log [OPTIONS] PEOPLE_FILE...\n"
+	"       parlora-log [OPTIONS] --all\n"
+	"Prints, searches and exports the logs that quillet keeps: for each contact its records,\n"
+	"oldest first, read as the log viewer skimbrel reads them.\n"
+	"\n"
+	"  PEOPLE_FILE       the People files of the contacts, in this order\n"
+	"  --all             every contact of the log store, in the order of their names\n"
+	"  --grep TEXT       only records whose text holds TEXT, whatever its case (Unicode simple\n"
+	"                    case folding); given again, a record must hold every TEXT. The text is\n"
+	"                    a message, or for a status change the old status, an arrow and the\n"
+	"                    new one\n"
+	"  --since DATE      only records from DATE on\n"
+	"  --until DATE      only records up to DATE, which is taken in whole\n"
+	"                    DATE is YYYY-MM-DD or YYYY-MM-DDTHH:MM, local time\n"
+	"  --kind KIND       msg (messages sent and received), status (status changes) or all (the\n"
+	"                    default)\n"
+	"  --format FORMAT   text (the default): a line per record,\n"
+	"                      YYYY-MM-DD HH:MM:SS<TAB>SENDER<TAB>KIND<TAB>TEXT\n"
+	"                    with SENDER \"You\" for a message sent and the contact's name otherwise,\n"
+	"                    KIND sent, received or status, control characters and bytes that are\n"
+	"                    not UTF-8 escaped as in C;\n"
+	"                    json: a JSON object per line, with \"time\" (ISO 8601, local, with its\n"
+	"                    offset), \"time_t\", \"contact\", \"protocol\", \"id\", \"kind\", "
+	"\"text\",\n"
+	"                    \"status\" and \"old_status\" as the record has them, and \"raw\" with "
+	"the\n"
+	"                    bytes of a text that is not UTF-8;\n"
+	"                    html: one page to read or print, a section per contact, a heading per "
+	"day\n"
+	"  --output FILE     writes to FILE, which appears only once it is whole, instead of to\n"
+	"                    standard output\n"
+	"  -h, --help        this text\n"
+	"  --version         the version\n"
+	"\n"
+	"What cannot be read (a People file without a log, a folder, a file, a damaged record) is "
+	"said\n"
+	"in one line on standard error, and everything else is still printed. Exit status: 0 when\n"
+	"everything was read, 1 when something could not be, 2 for a mistake in the command line.\n";
 
 // The file being written for --output, removed when the program is ended before it is whole.
 char sTemporary[PATH_MAX];
@@ -197,7 +236,7 @@ ContactsOfTheStore(std::vector<LogContact>* contacts)
 int
 main(int argc, char** argv)
 {
-	BPrivate::CommandLine line("parlora-log", kParloraLogUsage);
+	BPrivate::CommandLine line("parlora-log", kUsage);
 	LogQuery query;
 	bool all;
 	const char* since;
