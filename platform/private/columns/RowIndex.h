@@ -8,46 +8,11 @@
 
 #include <vector>
 
-class BColumn;
+#include "columns/RowOrder.h"
+
 class BRow;
 
 namespace BPrivate {
-
-// A row in its block, with the prefix of its first sort key (see RowOrder::Prefix).
-struct RowEntry
-{
-	uint64 prefix;
-	BRow* row;
-};
-
-// How rows are ordered: the sort keys in turn, negated for descending, the first non-zero
-// result winning; rows equal on every key stand in the order they were added.
-class RowOrder
-{
-public:
-	struct Key
-	{
-		BColumn* column;
-		bool ascending;
-	};
-
-	RowOrder(const std::vector<Key>& keys) : fKeys(keys) {}
-
-	int Compare(const BRow* a, const BRow* b) const;
-	// A number that orders rows as the first key does where it differs (a date's time, a
-	// string's first bytes), so most comparisons never touch the rows; 0 when the column
-	// gives none. With next, the number that follows (a string's next 8 bytes); exact tells
-	// that equal numbers mean equal first keys (a date, a string of up to 8 bytes, or 16
-	// with next).
-	uint64 Prefix(const BRow* row, bool* exact = NULL, uint64* next = NULL) const;
-
-	// Sorts every row at once. Each row's key is taken once, so that most comparisons
-	// read only the keys, not the rows.
-	void Sort(const std::vector<BRow*>& rows, std::vector<RowEntry>& sorted) const;
-
-private:
-	std::vector<Key> fKeys;
-};
 
 struct RowBranch;
 
