@@ -53,12 +53,6 @@ LogViewApp::LogViewApp() : BApplication(kViewerSignature) {}
 LogViewApp::~LogViewApp() {}
 
 void
-LogViewApp::MessageReceived(BMessage* message)
-{
-	BApplication::MessageReceived(message);
-}
-
-void
 LogViewApp::RefsReceived(BMessage* message)
 {
 	entry_ref ref;

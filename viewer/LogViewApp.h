@@ -14,7 +14,6 @@ public:
 	LogViewApp();
 	virtual ~LogViewApp();
 
-	virtual void MessageReceived(BMessage* message);
 	virtual void RefsReceived(BMessage* message);
 };
 

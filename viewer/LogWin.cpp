@@ -13,6 +13,9 @@
 #include <Path.h>
 #include <View.h>
 
+#include <stdio.h>
+#include <string.h>
+
 #include "ContactTexts.h"
 #include "IMEvents.h"
 #include "LogLoading.h"
@@ -23,8 +26,9 @@ static const float kRowHeight = 16.0;
 static const char* const kTitle = "Parlora - Log Viewer";
 static const char* const kProtocolsFolder = "parlora/protocols";
 
-// The background view's flags: it draws, and carries a bit that means nothing to a view.
-static const uint32 kMainViewFlags = B_WILL_DRAW | 0x00080000;
+// The background view's flags: it draws, and carries a layout flag that means nothing to a
+// view without a layout.
+static const uint32 kMainViewFlags = B_WILL_DRAW | B_INVALIDATE_AFTER_LAYOUT;
 
 static float
 Width(const char* text)
@@ -35,8 +39,7 @@ Width(const char* text)
 LogWin::LogWin(entry_ref ref, BRect frame)
 	: BWindow(frame, kTitle, B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS, B_CURRENT_WORKSPACE),
 	  fEntryRef(ref), fMainView(NULL), fListView(NULL), fDateColumn(NULL), fProtocolColumn(NULL),
-	  fSenderColumn(NULL), fContentsColumn(NULL), fTypeColumn(NULL), fThread(0),
-	  fContact(BEntry(&ref, false))
+	  fSenderColumn(NULL), fContentsColumn(NULL), fTypeColumn(NULL), fContact(BEntry(&ref, false))
 {
 	fMainView = new BView(Bounds(), "MainView", B_FOLLOW_ALL_SIDES, kMainViewFlags);
 	fMainView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -63,11 +66,15 @@ LogWin::LogWin(entry_ref ref, BRect frame)
 	SetTitle(title.String());
 
 	LogLoadRequest* request = new LogLoadRequest{fEntryRef, BMessenger(this)};
-	fThread = spawn_thread(GenerateContents, "LogViewApp: Lister", B_NORMAL_PRIORITY, request);
-	if (fThread >= 0)
-		resume_thread(fThread);
-	else
+	thread_id loader =
+		spawn_thread(GenerateContents, "LogViewApp: Lister", B_NORMAL_PRIORITY, request);
+	if (loader >= 0)
+		resume_thread(loader);
+	else {
+		fprintf(stderr, "skimbrel: cannot load the log of %s: %s\n", fName.String(),
+				strerror(loader));
 		delete request;
+	}
 
 	Show();
 }
@@ -159,12 +166,6 @@ LogWin::MessageReceived(BMessage* message)
 		break;
 	}
 	fListView->AddRow(row);
-}
-
-bool
-LogWin::QuitRequested()
-{
-	return BWindow::QuitRequested();
 }
 
 int32

@@ -26,7 +26,6 @@ public:
 
 	// Turns a logged record ('IMme') into a row.
 	virtual void MessageReceived(BMessage* message);
-	virtual bool QuitRequested();
 
 	// The loading thread; data is a LogLoadRequest, which the thread deletes.
 	static int32 GenerateContents(void* data);
@@ -44,7 +43,6 @@ private:
 	BStringColumn* fContentsColumn;
 	BStringColumn* fTypeColumn;
 	std::map<BString, BBitmap*> fIcons;
-	thread_id fThread;
 	IM::Contact fContact;
 	BString fNickname;
 	BString fName;
