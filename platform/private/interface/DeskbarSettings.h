@@ -3,6 +3,7 @@
 //   location right-top
 //   expanded 1
 //   frame LEFT TOP RIGHT BOTTOM      (optional; else the location's default place)
+// and where the Deskbar is taken to be from them, or from the host desktop without them.
 #ifndef _BE_DESKBAR_SETTINGS_H
 #define _BE_DESKBAR_SETTINGS_H
 
