@@ -186,6 +186,25 @@ ViewAccess::ViewAt(BView* top, BPoint windowPoint)
 	return view;
 }
 
+uint32
+ViewAccess::BackgroundColor(const BView* top)
+{
+	rgb_color color = {255, 255, 255, 255};
+	BRect window = FrameInWindow(top);
+	for (const BView* view = top; view != NULL;) {
+		if (view->fData->viewColor != B_TRANSPARENT_COLOR)
+			color = view->fData->viewColor;
+		const BView* covering = NULL;
+		for (int32 i = 0; i < view->CountChildren() && covering == NULL; i++) {
+			const BView* child = view->ChildAt(i);
+			if (!child->IsHidden(view) && FrameInWindow(child).Contains(window))
+				covering = child;
+		}
+		view = covering;
+	}
+	return 0xff000000 | (uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue;
+}
+
 BPoint
 ViewAccess::ConvertFromWindow(const BView* view, BPoint point)
 {

@@ -93,12 +93,12 @@ public:
 			*buttons = fWindow->fMouseButtons;
 	}
 
-	// Keeps what was drawn where it still fits; the rest is white until it is drawn. False,
-	// with the buffer as it was, when there is no memory for the new one.
-	bool Resize(int32 width, int32 height)
+	// Keeps what was drawn where it still fits; the rest shows `background` until it is
+	// drawn. False, with the buffer as it was, when there is no memory for the new one.
+	bool Resize(int32 width, int32 height, uint32 background)
 	{
 		try {
-			_Resize(width, height);
+			_Resize(width, height, background);
 			return true;
 		} catch (const std::bad_alloc&) {
 			return false;
@@ -136,16 +136,16 @@ public:
 	}
 
 private:
-	void _Resize(int32 width, int32 height)
+	void _Resize(int32 width, int32 height, uint32 background)
 	{
 		if (width == fTarget.width && height == fTarget.height)
 			return;
 		if (width == fTarget.width) {
 			// Rows stay where they are: the buffer only grows or shrinks at its end, and
 			// keeps its room, so a window that grows a row at a time copies nothing.
-			fPixels.resize(size_t(width) * height, 0xffffffff);
+			fPixels.resize(size_t(width) * height, background);
 		} else {
-			std::vector<uint32> pixels(size_t(width) * height, 0xffffffff);
+			std::vector<uint32> pixels(size_t(width) * height, background);
 			for (int32 y = 0; y < std::min(height, fTarget.height); y++) {
 				std::copy(fPixels.begin() + size_t(y) * fTarget.width,
 						  fPixels.begin() + size_t(y) * fTarget.width +
@@ -182,10 +182,10 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 
 	fFrame.right = fFrame.left + WindowSide(fFrame.Width());
 	fFrame.bottom = fFrame.top + WindowSide(fFrame.Height());
-	if (!fHost->Resize(Bounds().IntegerWidth() + 1, Bounds().IntegerHeight() + 1)) {
+	if (!fHost->Resize(Bounds().IntegerWidth() + 1, Bounds().IntegerHeight() + 1, 0xffffffff)) {
 		fFrame.right = fFrame.left;
 		fFrame.bottom = fFrame.top;
-		fHost->Resize(1, 1);
+		fHost->Resize(1, 1, 0xffffffff);
 	}
 	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	ViewAccess::Attach(fTopView, fHost);
@@ -388,6 +388,7 @@ BWindow::Show()
 	if (wasHidden && !IsHidden()) {
 		// The first picture is ready before the window appears.
 		_Update();
+		Display::Default().SetBackground(fDisplayHandle, ViewAccess::BackgroundColor(fTopView));
 		Display::Default().SetShown(fDisplayHandle, true);
 	}
 	if (!fThreadStarted) {
@@ -669,8 +670,9 @@ BWindow::_SetFrame(BRect frame, bool fromDisplay)
 {
 	BRect old = fFrame;
 	bool sizeChanged = frame.Width() != old.Width() || frame.Height() != old.Height();
-	bool refused =
-		sizeChanged && !fHost->Resize(frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
+	uint32 background = sizeChanged ? ViewAccess::BackgroundColor(fTopView) : 0;
+	bool refused = sizeChanged &&
+				   !fHost->Resize(frame.IntegerWidth() + 1, frame.IntegerHeight() + 1, background);
 	if (refused) {
 		// No memory for a buffer of that size: the window keeps the size it has.
 		frame.right = frame.left + old.Width();
@@ -689,6 +691,7 @@ BWindow::_SetFrame(BRect frame, bool fromDisplay)
 		PostMessage(&moved, this);
 	}
 	if (sizeChanged) {
+		Display::Default().SetBackground(fDisplayHandle, background);
 		_ResizeTopView();
 		BMessage resized(B_WINDOW_RESIZED);
 		resized.AddInt64("when", system_time());
@@ -703,8 +706,8 @@ BWindow::_ResizeTopView()
 {
 	BRect bounds = Bounds();
 	fTopView->ResizeTo(bounds.Width(), bounds.Height());
-	// The display learns the new size now, with what the buffer kept; the exposed part
-	// follows with the update.
+	// The display learns the new size now, with what the buffer kept and the background
+	// where it grew; the exposed part follows with the update.
 	_ContentChanged(BRect());
 }
 

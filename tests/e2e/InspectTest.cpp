@@ -1,5 +1,6 @@
-// be-inspect run as a user runs it, against a real application on the headless display:
-// the fixed output forms, screenshots, input, workspaces, the Deskbar and the errors.
+// be-inspect run as a user runs it, against a real application on the headless display: the
+// view tree, the window system's decorations, workspaces, the Deskbar, alerts and the errors.
+// Listings, shots and input, which both display back ends share, are in DisplayBackEndTest.
 #include <gtest/gtest.h>
 
 #include <Deskbar.h>
@@ -61,24 +62,6 @@ protected:
 
 } // namespace
 
-TEST_F(InspectTest, ListsApplicationsAndWindowsInTheFixedForm)
-{
-	Start();
-	test::RunResult apps = Inspect({"apps"});
-	EXPECT_EQ(0, apps.status);
-	EXPECT_EQ((std::vector<std::string>{std::to_string(fPid) + "\t" + kSignature}),
-			  Lines(apps.out));
-
-	test::RunResult windows = Inspect({"windows"});
-	EXPECT_EQ(0, windows.status);
-	std::vector<std::string> lines = Lines(windows.out);
-	ASSERT_EQ(1u, lines.size());
-	EXPECT_TRUE(
-		std::regex_match(lines[0], std::regex(std::to_string(fPid) + ":[0-9]+\t" + kSignature +
-											  "\tInspect me\t100,80,399,279\tshown\t0x1")))
-		<< lines[0];
-}
-
 TEST_F(InspectTest, DumpsTheViewTree)
 {
 	Start();
@@ -91,32 +74,6 @@ TEST_F(InspectTest, DumpsTheViewTree)
 		"  (anonymous namespace)::ReportView\treport\t10,40,189,149",
 	};
 	EXPECT_EQ(expected, Lines(tree.out));
-}
-
-TEST_F(InspectTest, ShotsShowTheWindowAndTheComposedScreen)
-{
-	Start();
-	std::string folder = test::MakeTempFolder("shots");
-	ASSERT_EQ(0, Inspect({"shot", fId, folder + "/window.png"}).status);
-	BPrivate::DisplayImage window;
-	ASSERT_EQ(B_OK, BPrivate::ReadPng(folder + "/window.png", window));
-	EXPECT_EQ(300, window.width);
-	EXPECT_EQ(200, window.height);
-	// The report view at (10, 40) fills (10, 10)-(49, 29) with yellow.
-	EXPECT_EQ(0xfac814u, Pixel(window, 20, 50));
-	EXPECT_EQ(0xfac814u, Pixel(window, 59, 69));
-	EXPECT_NE(0xfac814u, Pixel(window, 60, 69));
-
-	ASSERT_EQ(0, Inspect({"shot", "--screen", folder + "/screen.png"}).status);
-	BPrivate::DisplayImage screen;
-	ASSERT_EQ(B_OK, BPrivate::ReadPng(folder + "/screen.png", screen));
-	EXPECT_EQ(1280, screen.width);
-	EXPECT_EQ(800, screen.height);
-	for (int32 y = 0; y < 200; y += 7) {
-		for (int32 x = 0; x < 300; x += 7)
-			ASSERT_EQ(Pixel(window, x, y), Pixel(screen, 100 + x, 80 + y)) << x << "," << y;
-	}
-	EXPECT_EQ(0x336698u, Pixel(screen, 5, 5));
 }
 
 // The composed screen shows what the window system draws round the windows: the tab (yellow
@@ -192,24 +149,6 @@ TEST_F(InspectTest, ScreenShowsTheWindowSystemsDecorations)
 			   BPrivate::ReadPng(folder + "/gallery.png", again) == B_OK && firstRowDrawn(again);
 	}));
 	test::Stop(gallery);
-}
-
-TEST_F(InspectTest, InputReachesTheViewUnderThePointAndTheFocus)
-{
-	Start();
-	// The report view starts at (10, 40) in the window at (100, 80).
-	EXPECT_EQ(0, Inspect({"click", "140", "140"}).status);
-	ASSERT_TRUE(test::WaitFor([&] { return Printed("up 30 20"); }));
-	EXPECT_TRUE(Printed("down 30 20"));
-
-	EXPECT_EQ(0, Inspect({"key", "a", "shift"}).status);
-	ASSERT_TRUE(test::WaitFor([&] { return Printed("key 97 modifiers 1"); }));
-	EXPECT_EQ(0, Inspect({"key", "Escape"}).status);
-	ASSERT_TRUE(test::WaitFor([&] { return Printed("key 27 modifiers 0"); }));
-
-	EXPECT_EQ(0, Inspect({"mouse", "down", "340", "260"}).status);
-	EXPECT_EQ(0, Inspect({"mouse", "up", "340", "260"}).status);
-	ASSERT_TRUE(test::WaitFor([&] { return Printed("button"); }));
 }
 
 TEST_F(InspectTest, WorkspaceSwitchHidesTheWindowFromTheScreen)

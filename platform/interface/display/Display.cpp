@@ -171,6 +171,17 @@ Display::Activate(int32 handle)
 		_Focus(handle);
 }
 
+void
+Display::SetBackground(int32 handle, uint32 color)
+{
+	std::lock_guard<std::recursive_mutex> lock(fLock);
+	auto found = fWindows.find(handle);
+	if (found == fWindows.end() || found->second.background == color)
+		return;
+	found->second.background = color;
+	NativeBackground(handle, color);
+}
+
 // The smallest rectangle holding both; an empty one (right < left) holds nothing.
 static DisplayRect
 Union(const DisplayRect& a, const DisplayRect& b)
@@ -195,14 +206,14 @@ Display::ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 h
 	if (content.width == width && content.height != height) {
 		// Taller or shorter only: the rows kept are still what the window shows, so only
 		// the new rows come on top of the dirty part.
-		content.pixels.resize(size_t(width) * height, kDesktopColor);
+		content.pixels.resize(size_t(width) * height, found->second.background);
 		if (height > content.height)
 			area = Union(area, DisplayRect{0, content.height, width - 1, height - 1});
 		content.height = height;
 	} else if (content.width != width) {
 		content.width = width;
 		content.height = height;
-		content.pixels.assign(size_t(width) * height, kDesktopColor);
+		content.pixels.assign(size_t(width) * height, found->second.background);
 		area = DisplayRect{0, 0, width - 1, height - 1};
 	}
 	area.left = std::max(area.left, 0);

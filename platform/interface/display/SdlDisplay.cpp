@@ -136,6 +136,7 @@ protected:
 	void NativeActivate(int32 handle) override;
 	void NativeTraits(int32 handle, const DisplayTraits& traits) override;
 	void NativeContent(int32 handle) override;
+	void NativeBackground(int32 handle, uint32 color) override;
 	bool NativeFocus() const override { return true; }
 
 private:
@@ -155,6 +156,7 @@ private:
 	void _Create(int32 handle, const std::string& title, DisplayRect frame, DisplayTraits traits);
 	void _SetWindowSystemHints(SDL_Window* window, const DisplayTraits& traits);
 	void _SetAllDesktops(SDL_Window* window, bool all);
+	void _SetBackground(SDL_Window* window, uint32 color);
 	void _Show(int32 handle);
 	void _Present(int32 handle);
 	int32 _HandleOf(Uint32 windowID) const;
@@ -281,8 +283,12 @@ SdlDisplay::_Loop(std::promise<bool>& started)
 void
 SdlDisplay::NativeAdd(int32 handle, const Window& window)
 {
-	_Post([this, handle, title = window.title, frame = window.frame, traits = window.traits] {
+	_Post([this, handle, title = window.title, frame = window.frame, traits = window.traits,
+		   background = window.background] {
 		_Create(handle, title, frame, traits);
+		auto found = fNatives.find(handle);
+		if (found != fNatives.end())
+			_SetBackground(found->second.window, background);
 	});
 }
 
@@ -390,6 +396,50 @@ SdlDisplay::NativeContent(int32 handle)
 		}
 		_Present(handle);
 	});
+}
+
+void
+SdlDisplay::NativeBackground(int32 handle, uint32 color)
+{
+	_Post([this, handle, color] {
+		auto found = fNatives.find(handle);
+		if (found != fNatives.end())
+			_SetBackground(found->second.window, color);
+	});
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// An 8-bit channel as the visual's pixel bits under its mask.
+static unsigned long
+Channel(uint32 value, unsigned long mask)
+{
+	if (mask == 0)
+		return 0;
+	int shift = __builtin_ctzl(mask);
+	unsigned long most = mask >> shift;
+	return ((value * most + 127) / 255) << shift;
+}
+#endif
+
+// The X server paints a window's background where it grows, at once; without one it would
+// show whatever was on the screen there until the new picture comes.
+void
+SdlDisplay::_SetBackground(SDL_Window* window, uint32 color)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+	::Display* display;
+	::Window xwindow;
+	XWindowAttributes attributes;
+	if (!X11WindowOf(window, display, xwindow) ||
+		!XGetWindowAttributes(display, xwindow, &attributes) || attributes.visual == NULL)
+		return;
+	const Visual* visual = attributes.visual;
+	XSetWindowBackground(display, xwindow,
+						 Channel((color >> 16) & 0xff, visual->red_mask) |
+							 Channel((color >> 8) & 0xff, visual->green_mask) |
+							 Channel(color & 0xff, visual->blue_mask));
+	XFlush(display);
+#endif
 }
 
 void
@@ -569,6 +619,17 @@ SdlDisplay::_Present(int32 handle)
 						  content.width * 4, surface->format->format, surface->pixels,
 						  surface->pitch);
 		SDL_UnlockSurface(surface);
+		// The window system made the window larger than the last picture: the rest shows
+		// the background until the picture of that size comes, never an older picture.
+		uint32 background = window->second.background;
+		Uint32 fill = SDL_MapRGB(surface->format, (background >> 16) & 0xff,
+								 (background >> 8) & 0xff, background & 0xff);
+		SDL_Rect right = {width, 0, surface->w - width, surface->h};
+		SDL_Rect below = {0, height, width, surface->h - height};
+		if (right.w > 0)
+			SDL_FillRect(surface, &right, fill);
+		if (below.h > 0)
+			SDL_FillRect(surface, &below, fill);
 	}
 	SDL_UpdateWindowSurface(found->second.window);
 }

@@ -157,6 +157,9 @@ public:
 	void SetTitle(int32 handle, const std::string& title);
 	void SetTraits(int32 handle, const DisplayTraits& traits);
 	void Activate(int32 handle);
+	// What the window shows where it was not drawn yet, as 0xAARRGGBB: where it grows, before
+	// its picture of the new size comes.
+	void SetBackground(int32 handle, uint32 color);
 	// A window drew into its buffer; the display keeps a copy and shows the dirty part. An
 	// empty dirty area tells only a new size: rows that came are copied, and it is shown again.
 	void ContentChanged(int32 handle, const uint32* pixels, int32 width, int32 height,
@@ -215,6 +218,7 @@ protected:
 		int32 drawnWidth = 0;
 		int32 drawnHeight = 0;
 		bigtime_t drawn = 0;
+		uint32 background = 0xffffffff;
 		DisplayImage content;
 		Requests places;
 		Requests sizes;
@@ -231,6 +235,7 @@ protected:
 	// The traits changed after the window was added.
 	virtual void NativeTraits(int32 handle, const DisplayTraits& traits) {}
 	virtual void NativeContent(int32 handle) {}
+	virtual void NativeBackground(int32 handle, uint32 color) {}
 	// Whether this back end decides focus itself (a window system) or leaves it to the base.
 	virtual bool NativeFocus() const { return false; }
 

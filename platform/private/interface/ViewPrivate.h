@@ -72,6 +72,10 @@ public:
 	// Marks the whole tree dirty and updates it.
 	static void RenderAll(BView* top, const RenderTarget& target);
 
+	// What a window shows where it was not drawn yet (a part it just grew by), as 0xAARRGGBB:
+	// the view colour of the deepest view that covers the whole window and has one.
+	static uint32 BackgroundColor(const BView* top);
+
 	// The deepest shown view under a window point, the first-added sibling winning; NULL
 	// when the point is outside the top view.
 	static BView* ViewAt(BView* top, BPoint windowPoint);

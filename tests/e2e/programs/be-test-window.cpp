@@ -1,7 +1,8 @@
 // A small application for the end-to-end tests of be-inspect: one window with a label, a
-// button and a view that reports its input on standard output; with --alert it also shows
-// an alert from the application's thread, whose Escape shortcut is its first button; with
-// --notice also a borderless window on all workspaces that never takes the focus.
+// button and a view that reports its input on standard output and grows the window on a
+// key; with --alert it also shows an alert from the application's thread, whose Escape
+// shortcut is its first button; with --notice also a borderless window on all workspaces
+// that never takes the focus.
 #include <Alert.h>
 #include <Application.h>
 #include <Button.h>
@@ -46,8 +47,14 @@ public:
 		fflush(stdout);
 	}
 
+	// "g" grows the window and holds its drawing back until "d".
 	void KeyDown(const char* bytes, int32 numBytes) override
 	{
+		if (bytes[0] == 'g') {
+			Window()->DisableUpdates();
+			Window()->ResizeBy(60, 40);
+		} else if (bytes[0] == 'd')
+			Window()->EnableUpdates();
 		BMessage* message = Window()->CurrentMessage();
 		printf("key %d modifiers %d\n", int(uint8(bytes[0])),
 			   int(message != NULL ? message->GetInt32("modifiers", 0) : 0));
