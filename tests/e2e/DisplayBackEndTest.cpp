@@ -44,10 +44,7 @@ protected:
 			if (!test::XvfbServer::Installed())
 				GTEST_SKIP() << "Xvfb is not installed";
 			std::string error;
-			std::string display = fXvfb.Start(error);
-			ASSERT_FALSE(display.empty()) << error;
-			ASSERT_TRUE(fScreen.Connect(display)) << "no connection to " << display;
-			setenv("DISPLAY", display.c_str(), 1);
+			ASSERT_TRUE(fScreen.Start(error)) << error;
 		}
 		setenv("BE_DISPLAY", GetParam(), 1);
 		fFolder = test::MakeTempFolder("backend");
@@ -57,8 +54,7 @@ protected:
 	{
 		if (fPid > 0)
 			test::Stop(fPid);
-		fScreen.Disconnect();
-		fXvfb.Stop();
+		fScreen.Stop();
 	}
 
 	bool Sdl() const { return strcmp(GetParam(), "sdl") == 0; }
@@ -100,7 +96,6 @@ protected:
 		return mismatch;
 	}
 
-	test::XvfbServer fXvfb;
 	test::XScreen fScreen;
 	std::string fFolder;
 	std::string fOutput;

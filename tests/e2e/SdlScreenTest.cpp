@@ -62,11 +62,7 @@ protected:
 		if (!test::XvfbServer::Installed())
 			GTEST_SKIP() << "Xvfb is not installed";
 		std::string error;
-		std::string display = fXvfb.Start(error);
-		ASSERT_FALSE(display.empty()) << error;
-		ASSERT_TRUE(fScreen.Connect(display)) << "no connection to " << display;
-		// Every program the test starts shows its windows on the test's X screen.
-		setenv("DISPLAY", display.c_str(), 1);
+		ASSERT_TRUE(fScreen.Start(error)) << error;
 		setenv("BE_DISPLAY", "sdl", 1);
 		fFolder = test::MakeTempFolder("screen");
 	}
@@ -89,8 +85,7 @@ protected:
 		EXPECT_TRUE(test::WaitFor([&] { return started().empty(); }));
 		for (auto pid = fPrograms.rbegin(); pid != fPrograms.rend(); ++pid)
 			test::Stop(*pid);
-		fScreen.Disconnect();
-		fXvfb.Stop();
+		fScreen.Stop();
 	}
 
 	void StartServer()
@@ -131,7 +126,6 @@ protected:
 			<< when << ": " << mismatch;
 	}
 
-	test::XvfbServer fXvfb;
 	test::XScreen fScreen;
 	std::string fFolder;
 	std::vector<int> fPrograms; // ended last first

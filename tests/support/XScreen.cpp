@@ -1,5 +1,7 @@
 #include "XScreen.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 
 // Last: Xlib's macros would trouble the headers above.
@@ -17,23 +19,32 @@ IgnoreXErrors(::Display*, XErrorEvent*)
 
 XScreen::~XScreen()
 {
-	Disconnect();
+	Stop();
+}
+
+bool
+XScreen::Start(std::string& error)
+{
+	std::string display = fServer.Start(error);
+	if (display.empty())
+		return false;
+	XSetErrorHandler(IgnoreXErrors);
+	fX = XOpenDisplay(display.c_str());
+	if (fX == nullptr) {
+		error = "no connection to the X server " + display;
+		return false;
+	}
+	setenv("DISPLAY", display.c_str(), 1);
+	return true;
 }
 
 void
-XScreen::Disconnect()
+XScreen::Stop()
 {
 	if (fX != nullptr)
 		XCloseDisplay(fX);
 	fX = nullptr;
-}
-
-bool
-XScreen::Connect(const std::string& display)
-{
-	XSetErrorHandler(IgnoreXErrors);
-	fX = XOpenDisplay(display.c_str());
-	return fX != nullptr;
+	fServer.Stop();
 }
 
 unsigned long

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interface/Display.h"
+#include "XvfbServer.h"
 
 struct _XDisplay;
 
@@ -22,10 +23,11 @@ public:
 	XScreen(const XScreen&) = delete;
 	XScreen& operator=(const XScreen&) = delete;
 
-	// Connects to the X server of that name (":N"); false when it cannot.
-	bool Connect(const std::string& display);
-	// Before the X server ends, which Xlib would take for a fatal error.
-	void Disconnect();
+	// Starts the test's own X server (Xvfb), connects to it and points the programs that
+	// the test starts at it ($DISPLAY); false, with the reason, when it cannot.
+	bool Start(std::string& error);
+	// Disconnects first: Xlib takes a server that ends under it for a fatal error.
+	void Stop();
 	// The top-level window with this title, or 0; no window manager runs in the tests.
 	unsigned long TopLevel(const std::string& title) const;
 	// As a user's window manager would: a new size, told to the window at once.
@@ -34,6 +36,7 @@ public:
 	BPrivate::DisplayImage Pixels(const BPrivate::DisplayRect& rect) const;
 
 private:
+	XvfbServer fServer;
 	_XDisplay* fX = nullptr;
 };
 
