@@ -4,10 +4,20 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 static const rgb_color kFrameColor = {128, 128, 255, 255};
 static const rgb_color kOutlineColor = {0, 0, 0, 255};
 static const rgb_color kTitleColor = {255, 255, 255, 255};
 static const float kTitleSize = 18;
+
+static BFont
+TitleFont()
+{
+	BFont font(be_bold_font);
+	font.SetSize(kTitleSize);
+	return font;
+}
 
 BorderView::BorderView(BRect frame, const char* title)
 	: BView(frame, "borderView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS), fTitle(title)
@@ -38,8 +48,7 @@ BorderView::Draw(BRect updateRect)
 	SetHighColor(kTitleColor);
 	SetLowColor(kFrameColor);
 	SetDrawingMode(B_OP_ALPHA);
-	BFont font(be_bold_font);
-	font.SetSize(kTitleSize);
+	BFont font = TitleFont();
 	SetFont(&font);
 	DrawString(fTitle.String(), BPoint(5, 20));
 
@@ -85,4 +94,11 @@ BorderView::WaitingLineHeight() const
 	font_height height;
 	be_plain_font->GetHeight(&height);
 	return ceilf(height.ascent + height.descent) + 2;
+}
+
+float
+BorderView::TextWidth() const
+{
+	return ceilf(std::max(TitleFont().StringWidth(fTitle.String()),
+						  be_plain_font->StringWidth(fFooter.String())));
 }

@@ -23,6 +23,8 @@ public:
 	void SetWaiting(int32 waiting, int64 dropped);
 	// The room that line takes below the entries when it is shown.
 	float WaitingLineHeight() const;
+	// How wide the entries must be for the title and the waiting line to show whole.
+	float TextWidth() const;
 
 private:
 	BString fTitle;

@@ -1,5 +1,6 @@
 #include "InfoView.h"
 
+#include <InterfaceDefs.h>
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Messenger.h>
@@ -26,7 +27,7 @@ NextSerial()
 
 InfoView::InfoView(info_type type, const char* text)
 	: BView(BRect(0, 0, 1, 1), "InfoView", B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW), fRunner(NULL),
-	  fFilter(NULL), fSerial(NextSerial())
+	  fFilter(NULL), fSerial(NextSerial()), fKind(type), fLifetime(kEntryLifetime)
 {
 	SetText(text);
 	float width, height;
@@ -70,6 +71,8 @@ InfoView::MessageReceived(BMessage* message)
 {
 	if (message->what == kRemoveViewRequest) {
 		BMessage request = _RemovalRequest();
+		if ((message->GetInt32("buttons", 0) & B_SECONDARY_MOUSE_BUTTON) != 0)
+			request.AddBool(kRemoveOpenLogField, true);
 		BMessenger(Window()).SendMessage(&request, (BHandler*)NULL, B_INFINITE_TIMEOUT);
 		return;
 	}
@@ -80,7 +83,7 @@ void
 InfoView::AttachedToWindow()
 {
 	BMessage request = _RemovalRequest();
-	fRunner = new BMessageRunner(BMessenger(Window()), &request, kEntryLifetime, 1);
+	fRunner = new BMessageRunner(BMessenger(Window()), &request, fLifetime, 1);
 	fFilter = new InputFilter(this);
 	AddFilter(fFilter);
 }

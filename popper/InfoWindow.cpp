@@ -4,9 +4,11 @@
 #include <Deskbar.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <Roster.h>
 #include <Screen.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -27,6 +29,8 @@ static const char* const kDefaultMessageText = "$nickname$ says:\n$shortmsg$";
 static const float kDeskbarGap = 2;
 // The most entries that wait for room; beyond it the oldest waiting are dropped.
 static const size_t kMostWaiting = 1000;
+// The log viewer, by its signature, as its resources give it.
+static const char* const kLogViewerSignature = "application/x-vnd.Quendra.skimbrel";
 // The window's request to itself for one layout pass.
 static const uint32 kLayoutRequest = 'LaYo';
 
@@ -34,7 +38,7 @@ InfoWindow::InfoWindow()
 	: BWindow(BRect(10, 10, 20, 20), "InfoWindow", B_BORDERED_WINDOW,
 			  B_AVOID_FRONT | B_AVOID_FOCUS),
 	  fManager(NULL), fDropped(0), fLayoutPending(false), fDeskbarLocation(B_DESKBAR_RIGHT_TOP),
-	  fBorder(NULL)
+	  fBorder(NULL), fPaused(false), fLifetime(kDefaultTimeout * 1000000LL)
 {
 	fManager = new IM::Manager(BMessenger(this));
 	fManager->StartListening();
@@ -98,6 +102,8 @@ InfoWindow::_LoadStartUpSettings()
 		settings.AddString(kIMMessageTextSetting, fMessageText);
 	}
 
+	_ReadOwnSettings(settings);
+
 	// At once, also when standard output is a pipe or a file; a template's line breaks are
 	// printed as such, anything else a terminal would act on as an escape.
 	printf("Message: %s\nStatus: %s\n", BPrivate::PrintableLines(fMessageText.String()).c_str(),
@@ -117,6 +123,32 @@ InfoWindow::_ReloadSettings()
 		settings.FindString(kIMStatusTextSetting, &value) == B_OK ? value : kReloadStatusText;
 	fMessageText =
 		settings.FindString(kIMMessageTextSetting, &value) == B_OK ? value : kDefaultMessageText;
+	_ReadOwnSettings(settings);
+	// Resumed, the entries that waited come in.
+	_LayoutLater();
+}
+
+void
+InfoWindow::_ReadOwnSettings(const BMessage& settings)
+{
+	fPaused = settings.GetBool(kIMPausedSetting, false);
+
+	int32 timeout = kDefaultTimeout;
+	BString bad;
+	if (settings.HasData(kIMTimeoutSetting, B_ANY_TYPE)) {
+		if (settings.FindInt32(kIMTimeoutSetting, &timeout) != B_OK)
+			bad = "not a whole number of seconds";
+		else if (timeout < kMinTimeout || timeout > kMaxTimeout)
+			bad << timeout << " seconds is outside " << kMinTimeout << " to " << kMaxTimeout;
+	}
+	if (!bad.IsEmpty()) {
+		if (bad != fBadTimeout)
+			fprintf(stderr, "IM_Flarecast: timeout: %s; %d is used\n", bad.String(),
+					(int)kDefaultTimeout);
+		timeout = kDefaultTimeout;
+	}
+	fBadTimeout = bad;
+	fLifetime = timeout * 1000000LL;
 }
 
 bool
@@ -164,7 +196,11 @@ InfoWindow::_Notify(BMessage* event)
 	BString text = NotificationText(*event, fStatusText, fMessageText, &kind);
 	if (text.IsEmpty())
 		return;
-	fWaiting.push_back(new InfoView(kind, text.String()));
+	InfoView* entry = new InfoView(kind, text.String());
+	entry_ref contact;
+	if (event->FindRef(kIMContactField, &contact) == B_OK)
+		entry->SetContact(contact);
+	fWaiting.push_back(entry);
 	// Only what finds no room in the window counts against the bound: a burst that comes
 	// before its layout pass fills the window first, by the Deskbar the last pass read.
 	if (fWaiting.size() > kMostWaiting)
@@ -199,6 +235,9 @@ InfoWindow::_Remove(BMessage* request)
 	});
 	if (found != fInfoViews.end()) {
 		InfoView* entry = *found;
+		// An error report is about no contact: a click only removes it.
+		if (request->GetBool(kRemoveOpenLogField, false) && entry->Kind() != InfoView::INFO_ERROR)
+			_OpenLog(entry->Contact());
 		fInfoViews.erase(found);
 		fBorder->RemoveChild(entry);
 		// Its timer goes with it; a request of its own still queued then finds nothing.
@@ -213,6 +252,21 @@ InfoWindow::_ReadDeskbar()
 	BDeskbar deskbar;
 	fDeskbarFrame = deskbar.Frame();
 	fDeskbarLocation = deskbar.Location();
+}
+
+// The log viewer opens the People file as if the user had opened it with it.
+void
+InfoWindow::_OpenLog(const entry_ref& contact)
+{
+	if (contact.name == NULL)
+		return;
+	BMessage open(B_REFS_RECEIVED);
+	open.AddRef("refs", &contact);
+	status_t status = be_roster->Launch(kLogViewerSignature, &open);
+	if (status != B_OK && status != B_ALREADY_RUNNING) {
+		fprintf(stderr, "IM_Flarecast: %s: cannot open the log: %s\n", contact.name,
+				strerror(status));
+	}
 }
 
 float
@@ -247,12 +301,18 @@ InfoWindow::_ShowWaiting()
 	for (InfoView* entry : fInfoViews)
 		bottom += entry->Bounds().Height() + 1;
 	float room = _Room() - borderWidth / 2 - fBorder->WaitingLineHeight();
-	while (!fWaiting.empty()) {
-		InfoView* entry = fWaiting.front();
+	for (auto next = fWaiting.begin(); next != fWaiting.end();) {
+		InfoView* entry = *next;
+		// An error is no chat: it is shown while paused, ahead of what waits.
+		if (fPaused && entry->Kind() != InfoView::INFO_ERROR) {
+			next++;
+			continue;
+		}
 		float height = entry->Bounds().Height();
 		if (!fInfoViews.empty() && bottom + height > room)
 			break;
-		fWaiting.pop_front();
+		next = fWaiting.erase(next);
+		entry->SetLifetime(fLifetime);
 		fInfoViews.push_back(entry);
 		fBorder->AddChild(entry);
 		bottom += height + 1;
@@ -289,6 +349,8 @@ InfoWindow::ResizeAll()
 		entry->ResizeTo(Bounds().Width() - borderWidth, entry->Bounds().Height());
 	}
 	float waitingLine = fWaiting.empty() ? 0 : fBorder->WaitingLineHeight();
+	// Never narrower than the frame's own texts, its title first.
+	widest = std::max(widest, fBorder->TextWidth());
 	ResizeTo(widest + borderWidth, (y - 1) + borderWidth / 2 + waitingLine);
 	PopupAnimation(Bounds().Width(), Bounds().Height());
 }

@@ -6,6 +6,7 @@
 #define INFO_WINDOW_H
 
 #include <Deskbar.h>
+#include <Entry.h>
 #include <String.h>
 #include <Window.h>
 
@@ -20,6 +21,10 @@ class Manager;
 
 inline constexpr const char* kFlarecastSignature = "application/x-vnd.quendra.IM_Flarecast";
 inline constexpr const char* kFlarecastClientName = "Flarecast";
+// How long an entry is shown when no "timeout" is stored, and the range a stored one keeps to.
+inline constexpr int32 kDefaultTimeout = 5;
+inline constexpr int32 kMinTimeout = 1;
+inline constexpr int32 kMaxTimeout = 3600;
 
 class InfoWindow : public BWindow
 {
@@ -41,6 +46,9 @@ public:
 private:
 	void _LoadStartUpSettings();
 	void _ReloadSettings();
+	// "paused" and "timeout", read alike at start and at every re-read; none is stored.
+	void _ReadOwnSettings(const BMessage& settings);
+	void _OpenLog(const entry_ref& contact);
 	void _Notify(BMessage* event);
 	void _Remove(BMessage* request);
 	// One layout pass for all the changes until the window's queue reaches it.
@@ -64,6 +72,11 @@ private:
 	BorderView* fBorder;
 	BString fStatusText;
 	BString fMessageText;
+	// While paused only error reports are shown; the rest wait.
+	bool fPaused;
+	bigtime_t fLifetime;
+	// The bad timeout last said on standard error, so it is said once.
+	BString fBadTimeout;
 };
 
 #endif // INFO_WINDOW_H

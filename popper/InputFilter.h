@@ -1,4 +1,5 @@
-// The click filter of a notification entry: reports each mouse-up on the entry to the entry.
+// The click filter of a notification entry: reports each mouse-up on the entry to the entry,
+// with the buttons that were pressed.
 #ifndef INPUT_FILTER_H
 #define INPUT_FILTER_H
 
@@ -15,7 +16,8 @@ public:
 	virtual filter_result Filter(BMessage* message, BHandler** target);
 
 private:
-	BView* fView; // not owned
+	BView* fView;	// not owned
+	int32 fButtons; // of the last press
 };
 
 #endif // INPUT_FILTER_H

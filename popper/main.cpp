@@ -17,8 +17,9 @@ static const char* kUsage =
 	"\n"
 	"The notification popper of the Parlora IM framework: status changes, received messages\n"
 	"and errors become short notices, stacked in a small window by the Deskbar, each gone\n"
-	"after 5 seconds or a click. Its two texts are templates kept in its settings\n"
-	"(parlora-settings get Flarecast). Only one runs at a time.\n";
+	"after 5 seconds or a click; a click with the secondary button opens the contact's log.\n"
+	"Its two texts are templates kept in its settings (parlora-settings get Flarecast),\n"
+	"beside \"paused\" (do not disturb) and \"timeout\" (seconds). Only one runs at a time.\n";
 
 int
 main(int argc, char** argv)
@@ -37,7 +38,11 @@ main(int argc, char** argv)
 	BMessage messageText =
 		TemplateRow(kIMMessageTextSetting, "Message received text", B_STRING_TYPE);
 	messageText.AddString(IM::kRowDefaultField, "$nickname$ says $shortmsg$");
-	BMessage settingsTemplate = ClientSettingsTemplate({statusText, messageText});
+	BMessage paused = TemplateRow(kIMPausedSetting, "Do not disturb", B_BOOL_TYPE);
+	paused.AddBool(IM::kRowDefaultField, false);
+	BMessage timeout = TemplateRow(kIMTimeoutSetting, "Seconds a notice is shown", B_INT32_TYPE);
+	timeout.AddInt32(IM::kRowDefaultField, kDefaultTimeout);
+	BMessage settingsTemplate = ClientSettingsTemplate({statusText, messageText, paused, timeout});
 	im_save_client_template(kFlarecastClientName, &settingsTemplate);
 
 	// The window runs its own loop and is destroyed by the platform when it quits.

@@ -45,5 +45,8 @@ inline constexpr const char* kIMAutoStartSetting = IM::kAutoStartSetting;		// bo
 inline constexpr const char* kIMAppSignatureSetting = IM::kAppSignatureSetting; // string
 inline constexpr const char* kIMStatusTextSetting = "status_text";				// string
 inline constexpr const char* kIMMessageTextSetting = "msg_text";				// string
+// The popper's do-not-disturb (bool) and how long its entries stay (int32 seconds).
+inline constexpr const char* kIMPausedSetting = "paused";
+inline constexpr const char* kIMTimeoutSetting = "timeout";
 
 #endif // IM_EVENTS_H

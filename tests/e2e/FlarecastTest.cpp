@@ -92,9 +92,10 @@ protected:
 	{
 		fOutput = fFolder + "/" + output;
 		// The popper itself in place of the shell, so stopping it ends the popper.
-		fPopper =
-			test::Spawn({"/bin/bash", "-c",
-						 "exec " + test::BinPath("IM_Flarecast") + " > >(cat > " + fOutput + ")"});
+		fErrors = fFolder + "/" + output + ".err";
+		fPopper = test::Spawn({"/bin/bash", "-c",
+							   "exec " + test::BinPath("IM_Flarecast") + " > >(cat > " + fOutput +
+								   ") 2> " + fErrors});
 		ASSERT_TRUE(test::WaitFor([&] { return Lines(test::ReadFile(fOutput)).size() >= 3; }))
 			<< "the popper never printed its templates: " << test::ReadFile(fOutput);
 	}
@@ -174,6 +175,7 @@ protected:
 	std::string fFolder;
 	std::string fPerson;
 	std::string fOutput;
+	std::string fErrors;
 	int fServer = -1;
 	int fPopper = -1;
 };
@@ -181,7 +183,7 @@ protected:
 } // namespace
 
 // The templates reach the pipe at once; the application runs alone in the background with
-// its icons; its template is published with its four rows.
+// its icons; its template is published with its rows.
 TEST_F(FlarecastTest, StartsInTheBackgroundAndPrintsItsTemplates)
 {
 	StartPopper();
@@ -200,12 +202,14 @@ TEST_F(FlarecastTest, StartsInTheBackgroundAndPrintsItsTemplates)
 	}
 
 	test::RunResult settingsTemplate = test::Run({"parlora-settings", "template", "Flarecast"});
-	EXPECT_EQ((std::vector<std::string>{
-				  "NAME\tTYPE\tDEFAULT\tDESCRIPTION", "auto_start\tbool\ttrue\tAuto-start",
-				  "app_sig\tstring\ttrue\tApplication signature",
-				  "status_text\tstring\t$nickname$ is now $status$\tStatus change text",
-				  "msg_text\tstring\t$nickname$ says $shortmsg$\tMessage received text"}),
-			  Lines(settingsTemplate.out));
+	EXPECT_EQ(
+		(std::vector<std::string>{
+			"NAME\tTYPE\tDEFAULT\tDESCRIPTION", "auto_start\tbool\ttrue\tAuto-start",
+			"app_sig\tstring\ttrue\tApplication signature",
+			"status_text\tstring\t$nickname$ is now $status$\tStatus change text",
+			"msg_text\tstring\t$nickname$ says $shortmsg$\tMessage received text",
+			"paused\tbool\tfalse\tDo not disturb", "timeout\tint32\t5\tSeconds a notice is shown"}),
+		Lines(settingsTemplate.out));
 
 	// A second start hands over to the running one and ends.
 	test::RunResult second = test::Run({"IM_Flarecast"});
@@ -523,4 +527,122 @@ TEST_F(FlarecastTest, PrintedTemplatesAreEscaped)
 	EXPECT_EQ((std::vector<std::string>{"Message: \\033]0;owned\\a$message$\\ttab",
 										"next \\n \\233", "Status: \\033[2J$status$"}),
 			  Lines(test::ReadFile(fOutput)));
+}
+
+// Do not disturb: while "paused" nothing but error reports is shown and the rest wait; once
+// it is off again they come in order, each for its whole time.
+TEST_F(FlarecastTest, PausedHoldsAllButErrors)
+{
+	StartPopper();
+	test::RunResult set = test::Run({"parlora-settings", "set", "Flarecast", "paused", "true"});
+	ASSERT_EQ(0, set.status) << set.err;
+	// The popper has read it once an event it would show stays away.
+	PostStatus("first");
+	PostMessage("second");
+	Post({"error", "--error", "the line went down"});
+	PopperWindow window = WaitForEntries(1);
+	EXPECT_EQ((std::vector<std::string>{"borderView\tIM info", "borderView\t2 more",
+										"InfoView\tError: the line went down"}),
+			  Texts(window.id));
+
+	set = test::Run({"parlora-settings", "set", "Flarecast", "paused", "false"});
+	ASSERT_EQ(0, set.status) << set.err;
+	window = WaitForEntries(3);
+	auto resumed = std::chrono::steady_clock::now();
+	std::vector<std::string> texts = Texts(window.id);
+	EXPECT_EQ((std::vector<std::string>{"InfoView\tError: the line went down",
+										"InfoView\tannie (jabber:ann@x.org) is now first",
+										"InfoView\tannie says:", "InfoView\tsecond"}),
+			  std::vector<std::string>(texts.end() - 4, texts.end()));
+	// The error goes first, after its own five seconds; the others had theirs from the resume.
+	WaitForEntries(2);
+	WaitForEntries(0);
+	EXPECT_GE(std::chrono::steady_clock::now() - resumed, std::chrono::milliseconds(4500));
+}
+
+// "timeout" sets an entry's seconds; a value outside 1 to 3600 is said once and 5 is used.
+TEST_F(FlarecastTest, TimeoutSetsTheSecondsShown)
+{
+	StartPopper();
+	test::RunResult set = test::Run({"parlora-settings", "set", "Flarecast", "timeout", "1"});
+	ASSERT_EQ(0, set.status) << set.err;
+	ASSERT_TRUE(test::WaitFor([&] {
+		PostStatus("brief");
+		return Window().entries.size() > 0;
+	}));
+	WaitForEntries(0);
+	auto shown = std::chrono::steady_clock::now();
+	PostStatus("one second");
+	WaitForEntries(1);
+	WaitForEntries(0);
+	EXPECT_LT(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(4000));
+
+	for (const char* bad : {"0", "3601"}) {
+		set = test::Run({"parlora-settings", "set", "Flarecast", "timeout", bad});
+		ASSERT_EQ(0, set.status) << set.err;
+	}
+	std::string said = "IM_Flarecast: timeout: 3601 seconds is outside 1 to 3600; 5 is used";
+	ASSERT_TRUE(test::WaitFor([&] {
+		return test::ReadFile(fErrors).find(said) != std::string::npos;
+	})) << test::ReadFile(fErrors);
+	// Said once, however often the settings are read again.
+	set = test::Run({"parlora-settings", "set", "Flarecast", "status_text", "$status$"});
+	ASSERT_EQ(0, set.status) << set.err;
+	PostStatus("long again");
+	WaitForEntries(1);
+	auto longShown = std::chrono::steady_clock::now();
+	WaitForEntries(0);
+	EXPECT_GE(std::chrono::steady_clock::now() - longShown, std::chrono::milliseconds(4500));
+	std::vector<std::string> lines = Lines(test::ReadFile(fErrors));
+	EXPECT_EQ(1, std::count(lines.begin(), lines.end(), said));
+}
+
+// A click with the secondary button opens the contact's log in the viewer and removes the
+// entry; on an error report it only removes it.
+TEST_F(FlarecastTest, SecondaryClickOpensTheContactsLog)
+{
+	ASSERT_EQ(0, test::Run({"be-rescomp", "--register", test::BinPath("skimbrel")}).status);
+	int logger = test::Spawn({"quillet"});
+	std::string bea = fFolder + "/Bea";
+	ASSERT_EQ(0, test::Run({"be-person", "--name", "Bea", "--nickname", "bea", "--connections",
+							"jabber:bea@x.org", bea})
+					 .status);
+	StartPopper();
+	Post({"message", "--contact", bea, "--protocol", "jabber", "--id", "bea@x.org", "--text",
+		  "see my log"});
+	Post({"error", "--error", "the line went down"});
+	PopperWindow window = WaitForEntries(2);
+	// quillet has logged it once the People file names its log folder.
+	ASSERT_TRUE(test::WaitFor([&] {
+		return test::Run({"catattr", "IM:binarylog", bea}).status == 0;
+	}));
+
+	auto secondaryClick = [&](const BRect& entry) {
+		std::string x = std::to_string(int(window.frame.left + entry.left + 4));
+		std::string y = std::to_string(int(window.frame.top + entry.top + 4));
+		EXPECT_EQ(0, Inspect({"mouse", "down", x, y, "2"}).status);
+		EXPECT_EQ(0, Inspect({"mouse", "up", x, y, "0"}).status);
+	};
+	auto viewerWindows = [] {
+		std::vector<std::string> titles;
+		for (const std::string& line : Lines(Inspect({"windows"}).out)) {
+			if (line.find("\tapplication/x-vnd.Quendra.skimbrel\t") != std::string::npos)
+				titles.push_back(line);
+		}
+		return titles;
+	};
+	secondaryClick(window.entries[1]);
+	window = WaitForEntries(1);
+	EXPECT_TRUE(viewerWindows().empty());
+
+	secondaryClick(window.entries[0]);
+	WaitForEntries(0);
+	std::vector<std::string> titles;
+	EXPECT_TRUE(test::WaitFor([&] { return !(titles = viewerWindows()).empty(); }))
+		<< "the viewer never opened";
+	ASSERT_EQ(1u, titles.size());
+	EXPECT_NE(std::string::npos, titles[0].find("\tParlora - Log Viewer: Bea (bea)\t"))
+		<< titles[0];
+	EXPECT_EQ(0, Inspect({"quit", "application/x-vnd.Quendra.skimbrel"}).status);
+	test::Stop(logger);
 }

@@ -46,6 +46,7 @@ struct Arrival
 	void* view;
 	int64 serial;
 	bool clicked;
+	int32 buttons;
 	bigtime_t when;
 };
 
@@ -58,7 +59,8 @@ public:
 		void* view = NULL;
 		message->FindPointer(kRemoveViewField, &view);
 		fArrivals.push_back({message->what, view, message->GetInt64(kRemoveSerialField, 0),
-							 message->GetBool("clicked", false), system_time()});
+							 message->GetBool("clicked", false), message->GetInt32("buttons", -1),
+							 system_time()});
 	}
 	std::vector<Arrival> Arrivals()
 	{
@@ -353,6 +355,8 @@ TEST(InputFilterTest, ReportsEachMouseUpToItsView)
 	EXPECT_TRUE(filter.FiltersAnyCommand());
 	for (uint32 what : {B_MOUSE_DOWN, B_MOUSE_MOVED, B_MOUSE_UP, B_MOUSE_DOWN, B_KEY_DOWN}) {
 		BMessage message(what);
+		// The press names its button; the release, as the platform sends it, none.
+		message.AddInt32("buttons", what == B_MOUSE_DOWN ? B_SECONDARY_MOUSE_BUTTON : 0);
 		BHandler* handler = target;
 		EXPECT_EQ(B_DISPATCH_MESSAGE, filter.Filter(&message, &handler));
 		EXPECT_EQ(target, handler);
@@ -364,6 +368,7 @@ TEST(InputFilterTest, ReportsEachMouseUpToItsView)
 	ASSERT_EQ(2u, arrivals.size());
 	EXPECT_EQ(kRemoveViewRequest, arrivals[0].what);
 	EXPECT_TRUE(arrivals[0].clicked);
+	EXPECT_EQ(B_SECONDARY_MOUSE_BUTTON, arrivals[0].buttons);
 	Quit(window);
 }
 

@@ -617,3 +617,19 @@ TEST_F(InfoWindowTest, BeyondAThousandWaitingTheOldestAreDropped)
 				  " notifications not shown: more than 1000 were waiting\n",
 			  said);
 }
+
+// With one narrow entry the frame still shows its title whole: the entry is widened.
+TEST_F(InfoWindowTest, NeverNarrowerThanItsTitle)
+{
+	BMessage settings;
+	settings.AddString("status_text", "$status$");
+	ASSERT_EQ(B_OK, im_save_client_settings(kFlarecastClientName, &settings));
+	Open();
+	Look look = Post(Status("x"), 1);
+	BFont title(be_bold_font);
+	title.SetSize(18);
+	float width = ceilf(title.StringWidth("IM info"));
+	EXPECT_GT(width, EntryWidth("x"));
+	EXPECT_FLOAT_EQ(Rounded(width + 10), look.frame.Width());
+	EXPECT_FLOAT_EQ(look.frame.Width() - 10, look.entries[0].frame.Width());
+}
