@@ -533,10 +533,12 @@ TEST_F(FlarecastTest, PrintedTemplatesAreEscaped)
 // it is off again they come in order, each for its whole time.
 TEST_F(FlarecastTest, PausedHoldsAllButErrors)
 {
+	// Stored before the popper starts, so that it is paused for the first event.
 	StartPopper();
 	test::RunResult set = test::Run({"parlora-settings", "set", "Flarecast", "paused", "true"});
 	ASSERT_EQ(0, set.status) << set.err;
-	// The popper has read it once an event it would show stays away.
+	test::Stop(fPopper);
+	StartPopper("paused.out");
 	PostStatus("first");
 	PostMessage("second");
 	Post({"error", "--error", "the line went down"});
@@ -554,8 +556,7 @@ TEST_F(FlarecastTest, PausedHoldsAllButErrors)
 										"InfoView\tannie (jabber:ann@x.org) is now first",
 										"InfoView\tannie says:", "InfoView\tsecond"}),
 			  std::vector<std::string>(texts.end() - 4, texts.end()));
-	// The error goes first, after its own five seconds; the others had theirs from the resume.
-	WaitForEntries(2);
+	// The ones that waited have their five seconds from the resume.
 	WaitForEntries(0);
 	EXPECT_GE(std::chrono::steady_clock::now() - resumed, std::chrono::milliseconds(4500));
 }
@@ -566,11 +567,8 @@ TEST_F(FlarecastTest, TimeoutSetsTheSecondsShown)
 	StartPopper();
 	test::RunResult set = test::Run({"parlora-settings", "set", "Flarecast", "timeout", "1"});
 	ASSERT_EQ(0, set.status) << set.err;
-	ASSERT_TRUE(test::WaitFor([&] {
-		PostStatus("brief");
-		return Window().entries.size() > 0;
-	}));
-	WaitForEntries(0);
+	test::Stop(fPopper);
+	StartPopper("timeout.out");
 	auto shown = std::chrono::steady_clock::now();
 	PostStatus("one second");
 	WaitForEntries(1);
@@ -603,6 +601,9 @@ TEST_F(FlarecastTest, SecondaryClickOpensTheContactsLog)
 {
 	ASSERT_EQ(0, test::Run({"be-rescomp", "--register", test::BinPath("skimbrel")}).status);
 	int logger = test::Spawn({"quillet"});
+	std::string store = std::string(getenv("BE_BOOT")) + "/home/Logs/IM/binlog";
+	ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::is_directory(store); }))
+		<< "quillet never made its store root";
 	std::string bea = fFolder + "/Bea";
 	ASSERT_EQ(0, test::Run({"be-person", "--name", "Bea", "--nickname", "bea", "--connections",
 							"jabber:bea@x.org", bea})
