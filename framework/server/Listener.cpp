@@ -20,6 +20,27 @@ static const size_t kMaxBacklogBytes = 64 * 1024 * 1024;
 // Delivered events are counted off this many at a time.
 static const size_t kCountingGroup = 64;
 
+// The event in its flattened form, when it flattens and parses back.
+status_t
+FlattenEvent(const BMessage& event, FlatEvent* flat)
+{
+	ssize_t size = event.FlattenedSize();
+	if (size <= 0)
+		return size < 0 ? (status_t)size : B_BAD_DATA;
+	auto buffer = std::make_shared<std::string>((size_t)size, '\0');
+	status_t status = event.Flatten(buffer->data(), size);
+	if (status == B_OK) {
+		BMessage check;
+		size_t used = 0;
+		status = check.Unflatten(buffer->data(), buffer->size(), &used);
+		if (status == B_OK && used != buffer->size())
+			status = B_BAD_DATA;
+	}
+	if (status == B_OK)
+		*flat = buffer;
+	return status;
+}
+
 std::unique_ptr<Listener>
 Listener::Create(const BMessenger& target, RoomHandler onRoom, status_t* status)
 {

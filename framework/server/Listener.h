@@ -18,6 +18,11 @@
 // An event in its flattened form, shared by every listener's queue.
 typedef std::shared_ptr<const std::string> FlatEvent;
 
+class BMessage;
+
+// The event in its flattened form, when it flattens and parses back.
+status_t FlattenEvent(const BMessage& event, FlatEvent* flat);
+
 class Listener
 {
 public:

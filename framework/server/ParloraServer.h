@@ -8,17 +8,15 @@
 #include <deque>
 #include <memory>
 #include <set>
-#include <thread>
-#include <vector>
 
-#include "Listener.h"
+#include "AutoStart.h"
+#include "ListenerRegistry.h"
 #include "SettingsStore.h"
 
 class ParloraServer : public BApplication
 {
 public:
 	ParloraServer();
-	virtual ~ParloraServer();
 
 	virtual void ReadyToRun();
 	virtual void MessageReceived(BMessage* message);
@@ -27,39 +25,33 @@ public:
 
 private:
 	void _StartListening(BMessage* request);
-	status_t _AddListener(const BMessenger& target, BString* error);
 	void _StopListening(BMessage* request);
-	void _RestoreListeners();
-	void _SaveListeners();
 
 	void _PostEvents(BMessage* request);
 	void _PostEvent(BMessage* event);
-	void _Deliver(const std::vector<FlatEvent>& events);
 	// Accepts the posted events: at once, or once no listener's backlog is full.
 	void _Accept(BMessage* request);
 	void _ReleaseHeldPosters();
-	// A listener whose backlog fills its share of the server's memory, or NULL.
-	const Listener* _FullListener() const;
 
+	// The settings requests (SettingsRequests.cpp).
 	const char* _RequestedClient(BMessage* request);
 	void _SaveMessage(BMessage* request, SettingsStore::Kind kind, const char* field);
 	void _LoadMessage(BMessage* request, SettingsStore::Kind kind, const char* field);
 	void _SetSetting(BMessage* request);
 	void _ListClients(BMessage* request);
 	void _NotifyClient(const BMessage& settings);
-	void _LaunchAutoStartClients(std::vector<BString> signatures);
 
 	void _Reply(BMessage* request, status_t result, const BString& error = BString(),
 				BMessage* reply = NULL);
 
 	SettingsStore fStore;
-	std::vector<std::unique_ptr<Listener>> fListeners;
+	ListenerRegistry fListeners;
 	// Post requests whose acceptance waits for room behind a slow listener, oldest first.
 	std::deque<std::unique_ptr<BMessage>> fHeldPosters;
 	// Processes that left an answer untaken: until they take one again, answers to them
 	// are not waited for at all.
 	std::set<team_id> fDeafTeams;
-	std::thread fAutoStarter;
+	AutoStarter fAutoStarter;
 };
 
 #endif // PARLORA_SERVER_H
