@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <Entry.h>
+#include <File.h>
 #include <Message.h>
 
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,26 +28,46 @@ namespace {
 const int kEventsPerRound = 50000;
 const int kContacts = 4;
 
-uintmax_t
-StoreSize(const std::string& root)
+// Counts the records that reached the day files, reading each file on from where the last
+// count left it.
+class RecordCounter
 {
-	uintmax_t size = 0;
-	std::error_code error;
-	for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
-		if (entry.is_regular_file(error))
-			size += entry.file_size(error);
+public:
+	explicit RecordCounter(std::string root) : fRoot(std::move(root)) {}
+
+	size_t Count()
+	{
+		std::error_code error;
+		for (const auto& entry : std::filesystem::recursive_directory_iterator(fRoot, error)) {
+			if (!entry.is_regular_file(error))
+				continue;
+			off_t& read = fRead[entry.path()];
+			BFile file(entry.path().c_str(), B_READ_ONLY);
+			if (file.InitCheck() != B_OK || file.Seek(read, SEEK_SET) != read)
+				continue;
+			// A record still being written ends the count of its file for now.
+			BMessage record;
+			while (record.Unflatten(&file) == B_OK) {
+				read = file.Position();
+				fCount++;
+			}
+		}
+		return fCount;
 	}
-	return size;
-}
+
+private:
+	std::string fRoot;
+	std::map<std::string, off_t> fRead;
+	size_t fCount = 0;
+};
 
 // The server and the logger in a boot folder of their own, for the whole run.
 class LoggerRig
 {
 public:
-	LoggerRig() : fBoot("logger")
+	LoggerRig()
+		: fBoot("logger"), fStoreRoot(fBoot.Path() + "/home/Logs/IM/binlog"), fRecords(fStoreRoot)
 	{
-		fStoreRoot = fBoot.Path() + "/home/Logs/IM/binlog";
-
 		fServer = Spawn({Program("parlora-server")});
 		fLogger = Spawn({Program("quillet")});
 		if (!bench::WaitFor([&] { return std::filesystem::is_directory(fStoreRoot); },
@@ -62,13 +84,14 @@ public:
 		}
 	}
 
-	// One round: every event posted and written; false when the records never all landed.
+	// One round: every event posted and its record in a day file; false when the records
+	// never all landed.
 	bool PostRound()
 	{
-		uintmax_t target = StoreSize(fStoreRoot) + fRoundBytes;
+		size_t target = fRecords.Count() + kEventsPerRound;
 		if (Wait(Spawn({Program("parlora-post"), "--from", fEvents})) != 0)
 			return false;
-		return bench::WaitFor([&] { return StoreSize(fStoreRoot) >= target; },
+		return bench::WaitFor([&] { return fRecords.Count() >= target; },
 							  std::chrono::seconds(120));
 	}
 
@@ -87,7 +110,6 @@ private:
 		}
 
 		std::string flattened;
-		fRoundBytes = 0;
 		for (int i = 0; i < kEventsPerRound; i++) {
 			BMessage event('IMme');
 			event.AddInt32("im_what", i % 2 == 0 ? 4 : 3);
@@ -98,8 +120,6 @@ private:
 			std::string bytes(event.FlattenedSize(), '\0');
 			event.Flatten(bytes.data(), bytes.size());
 			flattened += bytes;
-			event.AddInt32("time_t", 0);
-			fRoundBytes += event.FlattenedSize();
 		}
 		std::string flatFile = fBoot.Path() + "/events.msg";
 		std::ofstream(flatFile, std::ios::binary) << flattened;
@@ -125,8 +145,8 @@ private:
 
 	bench::BootFolder fBoot;
 	std::string fStoreRoot;
+	RecordCounter fRecords;
 	std::string fEvents;
-	uintmax_t fRoundBytes = 0;
 	pid_t fServer = -1;
 	pid_t fLogger = -1;
 };

@@ -14,6 +14,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "IMEvents.h"
 #include "ParloraUtilities.h"
 
@@ -48,10 +50,12 @@ Say(const entry_ref& contact, const BString& what, status_t why)
 	Say(contact, what, strerror(why));
 }
 
-// Whether the file holds whole records from its first byte to `size`, as readers read it.
+// Whether the file holds whole records from its first byte to `size`, as readers read it;
+// the largest serial of those that read whole in `lastSerial`.
 static bool
-HoldsWholeRecords(BFile& file, off_t size)
+HoldsWholeRecords(BFile& file, off_t size, int64* lastSerial)
 {
+	*lastSerial = 0;
 	if (file.Seek(0, SEEK_SET) != 0)
 		return false;
 	BMessage record;
@@ -59,6 +63,7 @@ HoldsWholeRecords(BFile& file, off_t size)
 	while (position < size) {
 		if (record.Unflatten(&file) != B_OK)
 			return false;
+		*lastSerial = std::max(*lastSerial, record.GetInt64(kIMSerialField, 0));
 		position = file.Position();
 	}
 	return position == size;
@@ -107,7 +112,7 @@ LogStore::_FolderName(const entry_ref& contact, const char* basePath, time_t now
 // and makes sure that it ends with a whole record; `info` tells its size.
 status_t
 LogStore::_OpenDayFile(BFile& file, const BString& folder, const char* dayName,
-					   const entry_ref& contact, struct stat* info)
+					   const entry_ref& contact, struct stat* info, int64* lastSerial)
 {
 	BString path(folder);
 	path << "/" << dayName;
@@ -133,13 +138,16 @@ LogStore::_OpenDayFile(BFile& file, const BString& folder, const char* dayName,
 	// A file that ends where this store left it is whole; any other is read back once.
 	auto end = fFileEnds.find(path.String());
 	if (end != fFileEnds.end() && end->second.device == info->st_dev &&
-		end->second.node == info->st_ino && end->second.size == info->st_size)
+		end->second.node == info->st_ino && end->second.size == info->st_size) {
+		*lastSerial = end->second.lastSerial;
 		return B_OK;
-	if (HoldsWholeRecords(file, info->st_size))
+	}
+	if (HoldsWholeRecords(file, info->st_size, lastSerial))
 		return B_OK;
 
 	// Records after a torn one would be hidden from readers, who stop there: the file is
-	// kept under another name, its whole records still read, and the day starts afresh.
+	// kept under another name, its whole records still read, and the day starts afresh
+	// (knowing the events that it holds).
 	file.Unset();
 	status = _KeepTornFile(folder, dayName, contact);
 	if (status == B_OK)
@@ -189,7 +197,13 @@ LogStore::Append(BMessage* event, const entry_ref& contact, const char* basePath
 	folder << name;
 	BFile file;
 	struct stat info;
-	if (_OpenDayFile(file, folder, dayName, contact, &info) != B_OK)
+	int64 lastSerial;
+	if (_OpenDayFile(file, folder, dayName, contact, &info, &lastSerial) != B_OK)
+		return;
+	// The server hands an event again when it does not know that it was stored: it was,
+	// when the file has it or a later one (the server's serials only grow).
+	int64 serial = event->GetInt64(kIMSerialField, 0);
+	if (serial > 0 && serial <= lastSerial)
 		return;
 
 	// The record's time is read again now, after the file is open.
@@ -209,5 +223,7 @@ LogStore::Append(BMessage* event, const entry_ref& contact, const char* basePath
 		}
 		written = 0;
 	}
-	fFileEnds[path.String()] = {info.st_dev, info.st_ino, info.st_size + written};
+	if (written > 0)
+		lastSerial = std::max(lastSerial, serial);
+	fFileEnds[path.String()] = {info.st_dev, info.st_ino, info.st_size + written, lastSerial};
 }

@@ -33,6 +33,8 @@ public:
 	// ends with a slash), choosing and recording the contact's folder name on its first
 	// event. A failure leaves only this event unlogged, never a partial record, and is said
 	// in one line on standard error, as is an event that goes elsewhere than readers expect.
+	// An event that the file holds already (the server handed it again after a restart) is
+	// known by its serial, kIMSerialField, and not appended twice.
 	void Append(BMessage* event, const entry_ref& contact, const char* basePath);
 
 private:
@@ -42,11 +44,13 @@ private:
 		dev_t device;
 		ino_t node;
 		off_t size;
+		// The largest serial of its records.
+		int64 lastSerial;
 	};
 
 	BString _FolderName(const entry_ref& contact, const char* basePath, time_t now);
 	status_t _OpenDayFile(BFile& file, const BString& folder, const char* dayName,
-						  const entry_ref& contact, struct stat* info);
+						  const entry_ref& contact, struct stat* info, int64* lastSerial);
 	status_t _KeepTornFile(const BString& folder, const char* dayName, const entry_ref& contact);
 
 	log_clock fClock;

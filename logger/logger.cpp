@@ -14,7 +14,8 @@
 LoggerApp::LoggerApp() : BApplication(kLoggerSignature), fManager(NULL)
 {
 	fManager = new IM::Manager(BMessenger(this));
-	fManager->StartListening();
+	// By name: the server keeps each event until it is in the log, across restarts.
+	fManager->StartListening(kLoggerClientName);
 
 	BMessage settingsTemplate = ClientSettingsTemplate();
 	im_save_client_template(kLoggerClientName, &settingsTemplate);
@@ -36,6 +37,14 @@ LoggerApp::~LoggerApp()
 
 void
 LoggerApp::MessageReceived(BMessage* message)
+{
+	_Log(message);
+	// Logged, or not to be logged: the server may forget it.
+	fManager->Handled(message);
+}
+
+void
+LoggerApp::_Log(BMessage* message)
 {
 	if (message->what != kIMEvent && message->what != kIMEventNewc) {
 		BApplication::MessageReceived(message);

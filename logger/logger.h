@@ -24,6 +24,8 @@ public:
 	virtual void MessageReceived(BMessage* message);
 
 private:
+	void _Log(BMessage* message);
+
 	IM::Manager* fManager;
 	BString fBasePath;
 	// What the store remembers between events: where its files end, unrecorded folders.

@@ -35,6 +35,9 @@ inline constexpr const char* kIMStatusField = IM::kStatusField;		  // string (ki
 inline constexpr const char* kIMOldStatusField = IM::kOldStatusField; // string (kind 5)
 // int32 seconds since the epoch; added by the logger when it stores an event.
 inline constexpr const char* kIMTimeField = "time_t";
+// int64, the IM server's serial of the event: the logger keeps it in its records to know the
+// events it has stored. Readers ignore it.
+inline constexpr const char* kIMSerialField = IM::kSerialField;
 
 // Fields of an error report (kIMError); it may also carry kIMWhatField.
 inline constexpr const char* kIMErrorField = IM::kErrorTextField; // string, the error text

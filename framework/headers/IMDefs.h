@@ -31,6 +31,9 @@ inline constexpr const char* kIdField = "id";				 // string, id on that protocol
 inline constexpr const char* kMessageField = "message";		 // string (kinds 3, 4)
 inline constexpr const char* kStatusField = "status";		 // string (kind 5)
 inline constexpr const char* kOldStatusField = "old_status"; // string (kind 5)
+// int64, given to each event by the IM server, larger for each later event. An event handed
+// again after a restart has the same one. Readers of stored events ignore it.
+inline constexpr const char* kSerialField = "im_serial";
 
 // Fields of an error report (kErrorReport), which may also carry kKindField.
 inline constexpr const char* kErrorTextField = "error"; // string, the error text

@@ -11,12 +11,11 @@
 
 #include "Codes.h"
 #include "IMDefs.h"
+#include "ServerProtocol.h"
 
 // A send waits this long for room in the client's queue before trying again. A client that
 // takes nothing for a while (stopped, busy) is only slow: it is waited for, never dropped.
 static const bigtime_t kSendTimeout = 1000000;
-// The bytes of events that may wait for one client; beyond them posters are held back.
-static const size_t kMaxBacklogBytes = 64 * 1024 * 1024;
 // Delivered events are counted off this many at a time.
 static const size_t kCountingGroup = 64;
 
@@ -42,9 +41,9 @@ FlattenEvent(const BMessage& event, FlatEvent* flat)
 }
 
 std::unique_ptr<Listener>
-Listener::Create(const BMessenger& target, RoomHandler onRoom, status_t* status)
+Listener::Create(const BMessenger& target, RoomHandler onRoom, bool kept, status_t* status)
 {
-	std::unique_ptr<Listener> listener(new Listener(target, std::move(onRoom)));
+	std::unique_ptr<Listener> listener(new Listener(target, std::move(onRoom), kept));
 	try {
 		listener->fThread = std::thread(&Listener::_DeliverAll, listener.get());
 	} catch (const std::system_error& error) {
@@ -55,8 +54,8 @@ Listener::Create(const BMessenger& target, RoomHandler onRoom, status_t* status)
 	return listener;
 }
 
-Listener::Listener(const BMessenger& target, RoomHandler onRoom)
-	: fTarget(target), fOnRoom(std::move(onRoom)), fBacklogCount(0), fBacklogBytes(0),
+Listener::Listener(const BMessenger& target, RoomHandler onRoom, bool kept)
+	: fTarget(target), fOnRoom(std::move(onRoom)), fKept(kept), fBacklogCount(0), fBacklogBytes(0),
 	  fStopping(false), fAbandoned(B_OK), fGone(false)
 {
 }
@@ -136,6 +135,14 @@ void
 Listener::_DeliverAll()
 {
 	std::deque<FlatEvent> batch;
+	if (fKept) {
+		status_t status = _WaitUntilTaking();
+		if (status != B_OK) {
+			if (status != B_INTERRUPTED)
+				_SetGone(status, batch, 0);
+			return;
+		}
+	}
 	while (true) {
 		{
 			std::unique_lock<std::mutex> guard(fLock);
@@ -174,6 +181,27 @@ Listener::_DeliverAll()
 	}
 	if (fAbandoned != B_OK)
 		_SayNotDelivered(batch, 0, fAbandoned);
+}
+
+// A client that listens by name may be handed what was kept for it the moment it
+// registers, before its looper runs (a logger registers in its application's constructor):
+// the events would fill its queue, and the answers to its own requests behind them on the
+// same connection could never come. The events go once the target answers a probe, which
+// it drops as a message it does not know. B_INTERRUPTED when the listener is stopped.
+status_t
+Listener::_WaitUntilTaking()
+{
+	while (true) {
+		if (fStopping || fGone)
+			return B_INTERRUPTED;
+		BMessage probe(IM::kListenerProbe);
+		BMessage reply;
+		status_t status = fTarget.SendMessage(&probe, &reply, kSendTimeout, kSendTimeout);
+		if (status == B_OK)
+			return B_OK;
+		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
+			return status;
+	}
 }
 
 // B_OK once the client has the event, B_INTERRUPTED when the listener is stopped, else why
@@ -228,8 +256,7 @@ Listener::_SetGone(status_t why, const std::deque<FlatEvent>& batch, size_t firs
 		fOnRoom();
 }
 
-// How the lines name an event: by its kind, or by its code when it has none.
-static BString
+BString
 EventText(const FlatEvent& event)
 {
 	BMessage message;
@@ -248,6 +275,8 @@ Listener::_SayNotDelivered(const std::deque<FlatEvent>& batch, size_t first, sta
 		std::lock_guard<std::mutex> guard(fLock);
 		queued.swap(fQueue);
 	}
+	if (fKept)
+		return;
 	auto say = [&](const FlatEvent& event) {
 		fprintf(stderr, "parlora-server: team %d: %s not delivered: %s\n", (int)fTarget.Team(),
 				EventText(event).String(), strerror(why));

@@ -4,6 +4,7 @@
 #define LISTENER_H
 
 #include <Messenger.h>
+#include <String.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -22,16 +23,21 @@ class BMessage;
 
 // The event in its flattened form, when it flattens and parses back.
 status_t FlattenEvent(const BMessage& event, FlatEvent* flat);
+// How the server's lines name an event: by its kind, or by its code when it has none.
+BString EventText(const FlatEvent& event);
 
 class Listener
 {
 public:
 	// Told from the delivery thread when a full backlog has room again.
 	typedef std::function<void()> RoomHandler;
+	// The bytes of events that may wait for one client; beyond them posters are held back.
+	static constexpr size_t kMaxBacklogBytes = 64 * 1024 * 1024;
 
 	// A listener whose delivery runs, or NULL with the reason in `status` (no thread can be
-	// made).
-	static std::unique_ptr<Listener> Create(const BMessenger& target, RoomHandler onRoom,
+	// made). With `kept`, what it does not deliver is kept elsewhere (a journal): it is not
+	// said to be lost.
+	static std::unique_ptr<Listener> Create(const BMessenger& target, RoomHandler onRoom, bool kept,
 											status_t* status);
 	// Stops delivery; what is still queued is not delivered.
 	~Listener();
@@ -53,11 +59,12 @@ public:
 	void Abandon(status_t why);
 
 private:
-	Listener(const BMessenger& target, RoomHandler onRoom);
+	Listener(const BMessenger& target, RoomHandler onRoom, bool kept);
 	Listener(const Listener&) = delete;
 	Listener& operator=(const Listener&) = delete;
 
 	void _DeliverAll();
+	status_t _WaitUntilTaking();
 	status_t _Deliver(const FlatEvent& event);
 	void _Delivered(size_t count, size_t bytes);
 	// The client did not get `batch` from `first` on, nor what is queued.
@@ -68,6 +75,7 @@ private:
 
 	BMessenger fTarget;
 	RoomHandler fOnRoom;
+	const bool fKept;
 	mutable std::mutex fLock;
 	std::condition_variable fWake;
 	std::condition_variable fDrained;

@@ -35,21 +35,21 @@ IsEventCode(uint32 code)
 	return false;
 }
 
-// B_OK when the bytes are exactly one flattened message that parses and is an IM event.
+// B_OK, with the event in `event`, when the bytes are exactly one flattened message that
+// parses and is an IM event.
 static status_t
-CheckFlatEvent(const char* data, size_t size, BString* error)
+ReadFlatEvent(const char* data, size_t size, BMessage* event, BString* error)
 {
-	BMessage check;
 	size_t used = 0;
-	status_t status = check.Unflatten(data, size, &used);
+	status_t status = event->Unflatten(data, size, &used);
 	if (status == B_OK && used != size)
 		status = B_BAD_DATA;
 	if (status != B_OK) {
 		*error << "not a valid message (" << strerror(status) << ")";
 		return B_BAD_DATA;
 	}
-	if (!IsEventCode(check.what)) {
-		*error << "the code " << CodeText(check.what) << " is not an IM event";
+	if (!IsEventCode(event->what)) {
+		*error << "the code " << CodeText(event->what) << " is not an IM event";
 		return B_BAD_VALUE;
 	}
 	return B_OK;
@@ -114,6 +114,9 @@ ParloraServer::MessageReceived(BMessage* message)
 	case kListClients:
 		_ListClients(message);
 		return;
+	case kAcknowledge:
+		_Acknowledge(message);
+		return;
 	case kListenerRoom:
 		_ReleaseHeldPosters();
 		return;
@@ -145,7 +148,7 @@ ParloraServer::_StartListening(BMessage* request)
 		return;
 	}
 	BString error;
-	status_t status = fListeners.Add(target, &error);
+	status_t status = fListeners.Add(target, request->GetString(kClientField, NULL), &error);
 	if (status != B_OK) {
 		fprintf(stderr, "parlora-server: team %d: listener refused: %s\n", (int)target.Team(),
 				error.String());
@@ -161,7 +164,7 @@ ParloraServer::_StopListening(BMessage* request)
 		_Reply(request, B_BAD_VALUE, "no messenger given");
 		return;
 	}
-	fListeners.Remove(target);
+	fListeners.Remove(target, request->GetBool(kKeepField, false));
 	_Reply(request, B_OK);
 	_ReleaseHeldPosters();
 }
@@ -179,8 +182,7 @@ ParloraServer::_PostEvents(BMessage* request)
 	}
 
 	// All or nothing: one event that does not parse refuses the whole batch.
-	std::vector<FlatEvent> events;
-	events.reserve(count);
+	std::vector<BMessage> events(count);
 	for (int32 i = 0; i < count; i++) {
 		const void* data;
 		ssize_t size;
@@ -189,7 +191,7 @@ ParloraServer::_PostEvents(BMessage* request)
 		if (status != B_OK)
 			error << "not a valid message (" << strerror(status) << ")";
 		else
-			status = CheckFlatEvent((const char*)data, (size_t)size, &error);
+			status = ReadFlatEvent((const char*)data, (size_t)size, &events[i], &error);
 		if (status != B_OK) {
 			fprintf(stderr, "parlora-server: %s: event %d refused: %s\n",
 					PosterText(*request).String(), (int)i + 1, error.String());
@@ -199,10 +201,8 @@ ParloraServer::_PostEvents(BMessage* request)
 			_Reply(request, status, error, &reply);
 			return;
 		}
-		events.push_back(std::make_shared<std::string>((const char*)data, (size_t)size));
 	}
-	fListeners.Deliver(events);
-	_Accept(request);
+	_Deliver(request, events);
 }
 
 void
@@ -230,8 +230,34 @@ ParloraServer::_PostEvent(BMessage* event)
 		_Reply(event, B_WOULD_BLOCK, error);
 		return;
 	}
-	fListeners.Deliver({flat});
-	_Accept(event);
+	std::vector<BMessage> events = {*event};
+	_Deliver(event, events);
+}
+
+void
+ParloraServer::_Deliver(BMessage* request, std::vector<BMessage>& events)
+{
+	BString error;
+	status_t status = fListeners.Deliver(events, &error);
+	if (status != B_OK) {
+		fprintf(stderr, "parlora-server: %s: %zu events refused: %s\n",
+				PosterText(*request).String(), events.size(), error.String());
+		_Reply(request, status, error << "; nothing was posted");
+		return;
+	}
+	_Accept(request);
+}
+
+void
+ParloraServer::_Acknowledge(BMessage* request)
+{
+	BMessenger target;
+	int64 serial;
+	if (request->FindMessenger(kTargetField, &target) == B_OK &&
+		request->FindInt64(kHandledField, &serial) == B_OK) {
+		fListeners.Acknowledge(target, serial);
+		_ReleaseHeldPosters();
+	}
 }
 
 // A poster that waits for acceptance is the one held back: it posts nothing more until a

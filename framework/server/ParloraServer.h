@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "AutoStart.h"
 #include "ListenerRegistry.h"
@@ -29,6 +30,9 @@ private:
 
 	void _PostEvents(BMessage* request);
 	void _PostEvent(BMessage* event);
+	// Posts the events, kept first for the clients that listen by name, and accepts them.
+	void _Deliver(BMessage* request, std::vector<BMessage>& events);
+	void _Acknowledge(BMessage* request);
 	// Accepts the posted events: at once, or once no listener's backlog is full.
 	void _Accept(BMessage* request);
 	void _ReleaseHeldPosters();

@@ -86,6 +86,17 @@ SettingsStore::SaveFile(const char* name, const BMessage* message)
 }
 
 status_t
+SettingsStore::FilePath(const char* name, BString* path)
+{
+	if (fFolder.IsEmpty())
+		return B_ENTRY_NOT_FOUND;
+	status_t status = create_directory(fFolder.String(), 0755);
+	if (status == B_OK)
+		*path = BString(fFolder) << "/" << name;
+	return status;
+}
+
+status_t
 SettingsStore::_Load(const BString& path, BMessage* message) const
 {
 	// Only a plain file is read: a FIFO would hold the server up for good, a link could

@@ -33,6 +33,8 @@ public:
 	// The server's own messages, in the same folder under a plain file name of its own.
 	status_t LoadFile(const char* name, BMessage* message) const;
 	status_t SaveFile(const char* name, const BMessage* message);
+	// Where a file of the server's own goes in that folder, which is made when missing.
+	status_t FilePath(const char* name, BString* path);
 
 private:
 	status_t _Path(Kind kind, const char* client, BString* path) const;

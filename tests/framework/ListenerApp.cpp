@@ -1,12 +1,14 @@
 // parlora-test-listener: a client of the IM server for the tests. It listens through an
 // IM::Manager and writes what it receives, one line per message, to a file:
 //
-//   parlora-test-listener [--out FILE] [--name NAME] [--window] [--expect N]
+//   parlora-test-listener [--out FILE] [--name NAME] [--window] [--expect N] [--client C]
 //
 // --out defaults to $PARLORA_TEST_LISTENER_OUT (so that a copy started by the roster
 // writes where the test reads). --window listens through a looper of its own, as the
 // popper listens through its window. --expect N writes no line per event but checks that
 // the events' int32 "seq" run 0..N-1 and writes one summary line when N have come.
+// --client C listens by the client name C and tells the server of each event once its line
+// is written.
 //
 // Control events ('IMme' with "name" = NAME and "command", the only codes the server passes
 // on being the IM events): "stop" calls StopListening, "quit"
@@ -24,6 +26,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "IMDefs.h"
+#include "ServerProtocol.h"
+
 static const char* kSignature = "application/x-vnd.Parlora-test-listener";
 static const uint32 kControl = 'IMme';
 static const char* kCommandField = "command";
@@ -31,8 +36,10 @@ static const char* kCommandField = "command";
 static FILE* sOut = stdout;
 static const char* sName = "listener";
 static int64 sExpect = -1;
+static const char* sClient = NULL;
 
-// One line for a message: its code, then its fields in order.
+// One line for a message: its code, then its fields in order, but for the serial that the
+// server gives every event.
 static BString
 Describe(const BMessage& message)
 {
@@ -43,6 +50,8 @@ Describe(const BMessage& message)
 	type_code type;
 	int32 count;
 	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
+		if (strcmp(name, IM::kSerialField) == 0)
+			continue;
 		for (int32 index = 0; index < count; index++) {
 			line << " " << name << "=";
 			int32 number;
@@ -82,6 +91,16 @@ public:
 
 	void Receive(BMessage* message, IM::Manager* manager)
 	{
+		if (message->what == IM::kListenerProbe)
+			return;
+		_Receive(message, manager);
+		if (sClient != NULL)
+			manager->Handled(message);
+	}
+
+private:
+	void _Receive(BMessage* message, IM::Manager* manager)
+	{
 		if (message->what == kControl && message->HasString(kCommandField)) {
 			_Control(message, manager);
 			return;
@@ -104,7 +123,6 @@ public:
 		}
 	}
 
-private:
 	void _Control(BMessage* message, IM::Manager* manager)
 	{
 		const char* name;
@@ -158,7 +176,8 @@ public:
 			fLooper->SetManager(fManager);
 		} else
 			fManager = new IM::Manager(BMessenger(this));
-		status_t status = fManager->StartListening();
+		status_t status =
+			sClient != NULL ? fManager->StartListening(sClient) : fManager->StartListening();
 		WriteLine("", status == B_OK ? BString("listening")
 									 : BString("cannot listen: ") << strerror(status));
 	}
@@ -178,9 +197,10 @@ public:
 			BApplication::MessageReceived(message);
 			return;
 		}
-		if (fLooper != NULL)
-			WriteLine("app ", Describe(*message));
-		else
+		if (fLooper != NULL) {
+			if (message->what != IM::kListenerProbe)
+				WriteLine("app ", Describe(*message));
+		} else
 			fReceiver.Receive(message, fManager);
 	}
 
@@ -204,6 +224,8 @@ main(int argc, char** argv)
 			sExpect = atoll(argv[++i]);
 		else if (strcmp(argv[i], "--window") == 0)
 			window = true;
+		else if (strcmp(argv[i], "--client") == 0 && i + 1 < argc)
+			sClient = argv[++i];
 		else {
 			fprintf(stderr, "parlora-test-listener: unexpected argument %s\n", argv[i]);
 			return 1;
