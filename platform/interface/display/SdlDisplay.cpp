@@ -166,6 +166,7 @@ private:
 	std::mutex fQueueLock;
 	std::deque<std::function<void()>> fQueue;
 	std::set<int32> fPendingPresents;
+	std::map<int32, DisplayRect> fPendingFrames;
 
 	// Owned by the display thread alone.
 	std::map<int32, Native> fNatives;
@@ -310,10 +311,28 @@ SdlDisplay::NativeShow(int32 handle, bool shown)
 	_Post([this, handle] { _Show(handle); });
 }
 
+// Frames asked for in a row go to the window system as the last of them: each request waits
+// for the window system's answer, which a window growing entry by entry would queue up.
 void
 SdlDisplay::NativeFrame(int32 handle, const DisplayRect& frame)
 {
-	_Post([this, handle, frame] {
+	{
+		std::lock_guard<std::mutex> lock(fQueueLock);
+		bool posted = fPendingFrames.count(handle) != 0;
+		fPendingFrames[handle] = frame;
+		if (posted)
+			return;
+	}
+	_Post([this, handle] {
+		DisplayRect frame;
+		{
+			std::lock_guard<std::mutex> lock(fQueueLock);
+			auto pending = fPendingFrames.find(handle);
+			if (pending == fPendingFrames.end())
+				return;
+			frame = pending->second;
+			fPendingFrames.erase(pending);
+		}
 		auto found = fNatives.find(handle);
 		if (found == fNatives.end())
 			return;
