@@ -1,18 +1,18 @@
-// parlora-log's work for one contact: its log folder walked day file by day file, each
-// file's chosen records sorted by time on their own (so nothing holds more than one day of
-// the log) and handed to the output's form. What cannot be read is said on standard error.
+// parlora-log's work for one contact: its log folder's day files in name order, each
+// file's chosen records sorted by time on their own (so nothing holds more than a few days
+// of the log) and handed to the output's form. What cannot be read is said on standard error.
 #ifndef LOG_EXPORT_H
 #define LOG_EXPORT_H
 
+#include <Entry.h>
+
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "LogFolderWalk.h"
 #include "LogFormats.h"
 #include "LogQuery.h"
 
-class LogExport : public LogFolderWalk
+class LogExport
 {
 public:
 	// flush is called whenever out has grown enough to be written.
@@ -22,22 +22,11 @@ public:
 	// The contact's records into the output; false when something could not be read.
 	bool Export(const LogContact& contact);
 
-protected:
-	bool Record(BMessage& record) override;
-	void FileEnded(const entry_ref& file) override;
-	void Unreadable(const entry_ref& entry, status_t why) override;
-	void Damaged(const entry_ref& file, off_t start, off_t end) override;
-
 private:
 	const LogQuery& fQuery;
 	LogFormat& fFormat;
 	std::string& fOut;
 	std::function<void()> fFlush;
-	const LogContact* fContact;
-	std::vector<LogRecord> fDay;
-	std::vector<uint32> fOrder;
-	LogRecord fRecord;
-	bool fComplete;
 };
 
 // Says what went wrong in one line on standard error: "parlora-log: WHAT".

@@ -40,29 +40,35 @@ LogFolderWalk::GoOn()
 }
 
 status_t
-LogFolderWalk::Walk(const char* path)
+LogFolderWalk::ListEntries(const char* path, std::vector<entry_ref>* entries)
 {
 	BDirectory folder(path);
 	if (folder.InitCheck() != B_OK)
 		return folder.InitCheck();
-
-	std::vector<entry_ref> entries;
 	entry_ref ref;
 	while (folder.GetNextRef(&ref) == B_OK)
-		entries.push_back(ref);
-	std::sort(entries.begin(), entries.end(),
+		entries->push_back(ref);
+	std::sort(entries->begin(), entries->end(),
 			  [](const entry_ref& a, const entry_ref& b) { return strcmp(a.name, b.name) < 0; });
+	return B_OK;
+}
 
+status_t
+LogFolderWalk::Walk(const char* path)
+{
+	std::vector<entry_ref> entries;
+	status_t status = ListEntries(path, &entries);
+	if (status != B_OK)
+		return status;
 	for (const entry_ref& entry : entries) {
-		if (!GoOn() || !_ReadFile(entry))
+		if (!GoOn() || !ReadFile(entry))
 			break;
 	}
 	return B_OK;
 }
 
-// False when the walk is to end.
 bool
-LogFolderWalk::_ReadFile(const entry_ref& ref)
+LogFolderWalk::ReadFile(const entry_ref& ref)
 {
 	// A plain file only: a FIFO or a device is refused at once instead of being waited on.
 	BFile file(&ref, B_READ_ONLY | B_OPEN_PLAIN_FILE);

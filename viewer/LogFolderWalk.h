@@ -9,6 +9,8 @@
 #include <Message.h>
 #include <String.h>
 
+#include <vector>
+
 class LogFolderWalk
 {
 public:
@@ -16,6 +18,12 @@ public:
 
 	// Walks the folder; the folder's error when it cannot be opened, else B_OK.
 	status_t Walk(const char* folder);
+
+	// The walk in two steps, for readers that take the files in turns: the folder's
+	// entries in name order, and the records of one of them. ReadFile is false when the walk
+	// is to end.
+	static status_t ListEntries(const char* folder, std::vector<entry_ref>* entries);
+	bool ReadFile(const entry_ref& entry);
 
 protected:
 	// A record that read whole; false ends the walk.
@@ -29,9 +37,6 @@ protected:
 	virtual void Damaged(const entry_ref& file, off_t start, off_t end);
 	// Asked before each file and while damaged bytes are searched; false ends the walk.
 	virtual bool GoOn();
-
-private:
-	bool _ReadFile(const entry_ref& ref);
 };
 
 // The contact's log folder from its People file: the store root and the recorded folder
