@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +23,41 @@ Program(const char* name)
 	return std::string(BE_BIN_DIR) + "/" + name;
 }
 
+std::string
+Floor(const char* name)
+{
+	return std::string(BE_BENCH_DIR) + "/" + name;
+}
+
+double
+RunFloor(const std::vector<std::string>& argv, const std::string& output)
+{
+	if (Wait(Spawn(argv, output.c_str())) != 0)
+		return -1;
+	return atof(ReadFile(output).c_str());
+}
+
+double
+Median(std::vector<double> values)
+{
+	if (values.empty())
+		return 0;
+	std::sort(values.begin(), values.end());
+	size_t middle = values.size() / 2;
+	if (values.size() % 2 == 1)
+		return values[middle];
+	return (values[middle - 1] + values[middle]) / 2;
+}
+
+void
+PrintGoal(const std::string& what, double value, double goal, bool atLeast)
+{
+	bool met = atLeast ? value >= goal : value <= goal;
+	printf(value >= 1000 ? "goal: %s %.0f (goal %s %g) %s\n" : "goal: %s %.3g (goal %s %g) %s\n",
+		   what.c_str(), value, atLeast ? ">=" : "<=", goal, met ? "met" : "NOT MET");
+	fflush(stdout);
+}
+
 pid_t
 Spawn(const std::vector<std::string>& argv, const char* output)
 {
@@ -33,7 +70,7 @@ Spawn(const std::vector<std::string>& argv, const char* output)
 	if (output != NULL)
 		posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
 	pid_t pid;
-	int error = posix_spawn(&pid, args[0], &actions, NULL, args.data(), environ);
+	int error = posix_spawnp(&pid, args[0], &actions, NULL, args.data(), environ);
 	posix_spawn_file_actions_destroy(&actions);
 	if (error != 0)
 		throw std::runtime_error("cannot start " + argv[0]);
@@ -65,8 +102,14 @@ BootFolder::BootFolder(const char* name)
 	if (mkdtemp(pattern.data()) == NULL)
 		throw std::runtime_error("cannot make a boot folder");
 	fPath = pattern;
-	setenv("BE_BOOT", fPath.c_str(), 1);
+	Enter();
 	setenv("BE_DISPLAY", "headless", 1);
+}
+
+void
+BootFolder::Enter() const
+{
+	setenv("BE_BOOT", fPath.c_str(), 1);
 }
 
 BootFolder::~BootFolder()

@@ -14,9 +14,22 @@ namespace bench {
 
 // The path of a program of this build.
 std::string Program(const char* name);
+// The path of a floor program: one that makes only the bare system calls of a job, beside
+// which a benchmark measures the same job done by the programs, in the same run.
+std::string Floor(const char* name);
 
-// Starts a program, its standard output into the file OUTPUT when given; throws when it
-// cannot be started.
+// Runs a floor program to its end; the number it printed, or -1 when it failed.
+double RunFloor(const std::vector<std::string>& argv, const std::string& output);
+
+// The middle value (of the two middle ones, their mean).
+double Median(std::vector<double> values);
+
+// Prints one line for a goal that a benchmark checks: "goal: WHAT VALUE (goal >= 0.5) met".
+// AT_LEAST tells which side of the goal meets it.
+void PrintGoal(const std::string& what, double value, double goal, bool atLeast);
+
+// Starts a program (found on the PATH when its name has no slash), its standard output into the
+// file OUTPUT when given; throws when it cannot be started.
 pid_t Spawn(const std::vector<std::string>& argv, const char* output = NULL);
 // The exit status of the process once it ended; -1 when it did not exit by itself.
 int Wait(pid_t pid);
@@ -48,6 +61,8 @@ public:
 	BootFolder& operator=(const BootFolder&) = delete;
 
 	const std::string& Path() const { return fPath; }
+	// Makes this the BE_BOOT of the programs started next, where benchmarks hold several.
+	void Enter() const;
 
 private:
 	std::string fPath;

@@ -1,5 +1,6 @@
 // Events per second end to end: parlora-post reads a stream of events, the IM server takes
-// them and posts each to two listening clients, which check that all came in order.
+// them and posts each to every listening client (2, and 32 for the server's fan-out), which
+// check that all came in order.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -50,12 +51,12 @@ public:
 		Wait(fServer);
 	}
 
-	// Two listeners that end when every event came; the time from posting to both ends.
-	double Round(int round)
+	// Listeners that end when every event came; the time from posting to their ends.
+	double Round(int round, int count)
 	{
 		std::vector<pid_t> listeners;
 		std::vector<std::string> outs;
-		for (int i = 0; i < 2; i++) {
+		for (int i = 0; i < count; i++) {
 			std::string out =
 				fBoot.Path() + "/listener-" + std::to_string(round) + "-" + std::to_string(i);
 			outs.push_back(out);
@@ -90,24 +91,36 @@ private:
 };
 
 void
-BM_EventsToTwoListeners(benchmark::State& state)
+BM_EventsToListeners(benchmark::State& state)
 {
+	int listeners = state.range(0);
 	EventsRig rig;
 	int round = 0;
+	std::vector<double> rates;
 	for (auto _ : state) {
 		try {
-			state.SetIterationTime(rig.Round(round++));
+			double seconds = rig.Round(round++, listeners);
+			state.SetIterationTime(seconds);
+			rates.push_back(kEventsPerRound / seconds);
 		} catch (const std::exception& error) {
 			state.SkipWithError(error.what());
-			break;
+			return;
 		}
 	}
-	// Each event reached each of the two listeners: the rate per listener.
+	// Each event reached each listener: the rate per listener.
 	state.SetItemsProcessed(state.iterations() * kEventsPerRound);
+	if (listeners == 32)
+		bench::PrintGoal("server fan-out to 32 listeners, events/s each", bench::Median(rates),
+						 80000, true);
 }
 
 } // namespace
 
-BENCHMARK(BM_EventsToTwoListeners)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsToListeners)
+	->Arg(2)
+	->Arg(32)
+	->Iterations(5)
+	->UseManualTime()
+	->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
-// Messages per second between two loopers of one process, and between two processes.
-// The second benchmark runs this same program as the peer ("--peer").
+// Messages per second between two loopers of one process, and between two processes, the
+// latter beside its floor (floor-messaging: one write per frame) in the same run. The second
+// benchmark runs this same program as the peer ("--peer").
 #include <benchmark/benchmark.h>
 
 #include <Application.h>
@@ -14,15 +15,19 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include "app/Transport.h"
 #include "BenchSupport.h"
 
 namespace {
 
 const char* kPeerSignature = "application/x-vnd.bench-peer";
 std::string sSelf;
+// Where the floor writes its answer.
+std::string sBoot;
 
 BMessage
 TypicalMessage()
@@ -112,17 +117,28 @@ BM_ProcessToProcess(benchmark::State& state)
 		return;
 	}
 	BMessage message = TypicalMessage();
+	auto start = std::chrono::steady_clock::now();
 	int64 sent = SendBatches(state, target, message);
 	// Counted only once the peer has them all.
 	BMessage reply;
 	target.SendMessage('DONE', &reply);
+	std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 	if (reply.GetInt64("count", 0) != sent)
 		state.SkipWithError("the peer lost messages");
 	state.SetItemsProcessed(sent);
 	kill(peer, SIGTERM);
 	waitpid(peer, NULL, 0);
+
+	// The same frames, one write each.
+	size_t frame = sizeof(BPrivate::FrameHeader) + message.FlattenedSize();
+	double floor = bench::RunFloor(
+		{bench::Floor("floor-messaging"), std::to_string(sent), std::to_string(frame)},
+		sBoot + "/floor-messaging.out");
+	double ratio = sent / elapsed.count() / floor;
+	state.counters["vs_floor"] = ratio;
+	bench::PrintGoal("process to process messages/s vs floor-messaging", ratio, 2, true);
 }
-BENCHMARK(BM_ProcessToProcess)->UseRealTime();
+BENCHMARK(BM_ProcessToProcess)->Iterations(500)->UseRealTime();
 
 } // namespace
 
@@ -138,6 +154,7 @@ main(int argc, char** argv)
 	std::unique_ptr<bench::BootFolder> boot;
 	if (getenv("BE_BOOT") == NULL)
 		boot = std::make_unique<bench::BootFolder>("messaging");
+	sBoot = getenv("BE_BOOT");
 	char self[4096];
 	ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
 	sSelf = length > 0 ? std::string(self, length) : argv[0];

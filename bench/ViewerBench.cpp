@@ -9,8 +9,11 @@
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <BufferIO.h>
 #include <ColumnListView.h>
+#include <Directory.h>
 #include <Entry.h>
+#include <File.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
@@ -35,6 +38,7 @@
 #include "BenchSupport.h"
 #include "interface/Display.h"
 #include "LogStoreGenerator.h"
+#include "LogStoreLayout.h"
 #include "LogWin.h"
 #include "ProtocolAddOns.h"
 
@@ -308,13 +312,39 @@ ResidentKilobytesOf(pid_t pid, const char* field)
 	return -1;
 }
 
+// The floor of the viewer's load: every record of the contact's day files decoded, nothing
+// else; seconds.
+double
+DecodingSeconds(const entry_ref& person)
+{
+	BDirectory folder((BString(kLogStoreRoot) << LogFolderName(person)).String());
+	std::vector<entry_ref> files;
+	entry_ref ref;
+	while (folder.GetNextRef(&ref) == B_OK)
+		files.push_back(ref);
+	auto start = Clock::now();
+	int64 records = 0;
+	for (const entry_ref& day : files) {
+		BFile file(&day, B_READ_ONLY);
+		BBufferIO stream(&file, 65536, false);
+		BMessage record;
+		while (record.Unflatten(&stream) == B_OK)
+			records++;
+	}
+	double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+	return records == kRecords ? seconds : -1;
+}
+
 // The viewer as its own process, the People file handed to it as the file manager does:
-// when its last row is in (as be-inspect sees it) and what it holds in memory then.
+// when its last row is in (as be-inspect sees it) beside the decoding of its records in the
+// same run, and what it holds in memory then beyond what it held before.
 void
 BM_ViewerProcess(benchmark::State& state)
 {
 	ViewerRig& rig = Rig();
+	std::vector<double> ratios, bytesPerRow;
 	for (auto _ : state) {
+		double decoding = DecodingSeconds(rig.Person());
 		pid_t viewer = bench::Spawn({bench::Program("skimbrel")});
 		BMessenger app;
 		bench::WaitFor(
@@ -323,6 +353,7 @@ BM_ViewerProcess(benchmark::State& state)
 				return app.IsValid();
 			},
 			std::chrono::seconds(20));
+		long before = ResidentKilobytesOf(viewer, "VmRSS:");
 		BMessage refs(B_REFS_RECEIVED);
 		refs.AddRef("refs", &rig.Person());
 		auto start = Clock::now();
@@ -340,19 +371,30 @@ BM_ViewerProcess(benchmark::State& state)
 		std::string last = "rows " + window + " Listing " + std::to_string(kRecords - 1) + " 1";
 		bool all =
 			bench::WaitFor([&] { return !Inspect(last).empty(); }, std::chrono::seconds(120));
-		state.SetIterationTime(Milliseconds(Clock::now() - start) / 1000);
-		if (!all)
+		double seconds = Milliseconds(Clock::now() - start) / 1000;
+		state.SetIterationTime(seconds);
+		if (!all || decoding < 0)
 			state.SkipWithError("the rows never all came in");
-		state.counters["resident_MB"] = ResidentKilobytesOf(viewer, "VmRSS:") / 1024.0;
+		long after = ResidentKilobytesOf(viewer, "VmRSS:");
+		state.counters["resident_MB"] = after / 1024.0;
 		state.counters["peak_resident_MB"] = ResidentKilobytesOf(viewer, "VmHWM:") / 1024.0;
+		state.counters["decoding_ms"] = decoding * 1000;
+		ratios.push_back(seconds / decoding);
+		bytesPerRow.push_back((after - before) * 1024.0 / kRecords);
 		kill(viewer, SIGTERM);
 		bench::Wait(viewer);
 	}
+	state.counters["vs_decoding"] = bench::Median(ratios);
+	state.counters["bytes_per_row"] = bench::Median(bytesPerRow);
+	bench::PrintGoal("viewer process, all 1 M rows in, time vs decoding the records",
+					 bench::Median(ratios), 3, false);
+	bench::PrintGoal("viewer process, resident bytes per row", bench::Median(bytesPerRow), 250,
+					 false);
 }
 
 } // namespace
 
-BENCHMARK(BM_ViewerProcess)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerProcess)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAMillionRecords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseWhileLoading)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
