@@ -3,9 +3,6 @@
 
 #include <Message.h>
 
-#include <errno.h>
-#include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "IMDefs.h"
@@ -74,47 +71,6 @@ ParloraServer::_ListClients(BMessage* request)
 	_Reply(request, B_OK, BString(), &reply);
 }
 
-// The template row of the setting `name`, or an error.
-static status_t
-FindTemplateRow(const BMessage& settingsTemplate, const char* name, BMessage* row)
-{
-	for (int32 i = 0; settingsTemplate.FindMessage(kTemplateRowField, i, row) == B_OK; i++) {
-		const char* rowName;
-		if (row->FindString(kRowNameField, &rowName) == B_OK && strcmp(rowName, name) == 0)
-			return B_OK;
-	}
-	return B_NAME_NOT_FOUND;
-}
-
-// Adds `text` to `settings` as the setting `name` of type `type`, replacing what was there.
-static status_t
-SetTypedValue(BMessage* settings, const char* name, type_code type, const char* text,
-			  BString* error)
-{
-	settings->RemoveName(name);
-	switch (type) {
-	case B_BOOL_TYPE:
-		if (strcmp(text, "true") == 0 || strcmp(text, "false") == 0)
-			return settings->AddBool(name, strcmp(text, "true") == 0);
-		*error << "the setting " << name << " is a bool: give true or false";
-		return B_BAD_VALUE;
-	case B_STRING_TYPE:
-		return settings->AddString(name, text);
-	case B_INT32_TYPE: {
-		char* end;
-		errno = 0;
-		long value = strtol(text, &end, 10);
-		if (text[0] != '\0' && *end == '\0' && errno == 0 && value >= INT32_MIN &&
-			value <= INT32_MAX)
-			return settings->AddInt32(name, (int32)value);
-		*error << "the setting " << name << " is an integer: give a number";
-		return B_BAD_VALUE;
-	}
-	}
-	*error << "the setting " << name << " has a type that cannot be set from text";
-	return B_BAD_TYPE;
-}
-
 void
 ParloraServer::_SetSetting(BMessage* request)
 {
@@ -130,33 +86,9 @@ ParloraServer::_SetSetting(BMessage* request)
 		return;
 	}
 
-	BMessage settingsTemplate;
-	BMessage row;
-	BString error;
-	if (fStore.Load(SettingsStore::kTemplate, client, &settingsTemplate) != B_OK) {
-		error << "unknown client " << client << ": it has published no settings template";
-		_Reply(request, B_ENTRY_NOT_FOUND, error);
-		return;
-	}
-	if (FindTemplateRow(settingsTemplate, name, &row) != B_OK) {
-		error << client << " has no setting " << name;
-		_Reply(request, B_NAME_NOT_FOUND, error);
-		return;
-	}
-
 	BMessage settings;
-	status_t status = fStore.Load(SettingsStore::kSettings, client, &settings);
-	if (status == B_ENTRY_NOT_FOUND)
-		status = B_OK;
-	if (status == B_OK)
-		status = SetTypedValue(&settings, name, (type_code)row.GetInt32(kRowTypeField, 0), value,
-							   &error);
-	if (status == B_OK) {
-		status = fStore.Save(SettingsStore::kSettings, client, &settings);
-		if (status != B_OK)
-			error << "cannot store the settings of " << client << ": " << strerror(status);
-	} else if (error.IsEmpty())
-		error << "cannot read the settings of " << client << ": " << strerror(status);
+	BString error;
+	status_t status = fStore.SetValue(client, name, value, &settings, &error);
 	_Reply(request, status, error);
 	if (status == B_OK)
 		_NotifyClient(settings);

@@ -7,10 +7,17 @@
 #include <Message.h>
 #include <Path.h>
 
+#include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+
+#include "IMDefs.h"
+
+using namespace IM;
 
 static const char* kFolderName = "parlora";
 static const char* kTemplateSuffix = ".template";
@@ -136,6 +143,78 @@ SettingsStore::_Save(const BString& path, const BMessage* message)
 		status = entry.Rename(path.String(), true);
 	if (status != B_OK)
 		entry.Remove();
+	return status;
+}
+
+// The template row of the setting `name`, or an error.
+static status_t
+FindTemplateRow(const BMessage& settingsTemplate, const char* name, BMessage* row)
+{
+	for (int32 i = 0; settingsTemplate.FindMessage(kTemplateRowField, i, row) == B_OK; i++) {
+		const char* rowName;
+		if (row->FindString(kRowNameField, &rowName) == B_OK && strcmp(rowName, name) == 0)
+			return B_OK;
+	}
+	return B_NAME_NOT_FOUND;
+}
+
+// Adds `text` to `settings` as the setting `name` of type `type`, replacing what was there.
+static status_t
+SetTypedValue(BMessage* settings, const char* name, type_code type, const char* text,
+			  BString* error)
+{
+	settings->RemoveName(name);
+	switch (type) {
+	case B_BOOL_TYPE:
+		if (strcmp(text, "true") == 0 || strcmp(text, "false") == 0)
+			return settings->AddBool(name, strcmp(text, "true") == 0);
+		*error << "the setting " << name << " is a bool: give true or false";
+		return B_BAD_VALUE;
+	case B_STRING_TYPE:
+		return settings->AddString(name, text);
+	case B_INT32_TYPE: {
+		char* end;
+		errno = 0;
+		long value = strtol(text, &end, 10);
+		if (text[0] != '\0' && *end == '\0' && errno == 0 && value >= INT32_MIN &&
+			value <= INT32_MAX)
+			return settings->AddInt32(name, (int32)value);
+		*error << "the setting " << name << " is an integer: give a number";
+		return B_BAD_VALUE;
+	}
+	}
+	*error << "the setting " << name << " has a type that cannot be set from text";
+	return B_BAD_TYPE;
+}
+
+status_t
+SettingsStore::SetValue(const char* client, const char* name, const char* text, BMessage* settings,
+						BString* error)
+{
+	BMessage settingsTemplate;
+	BMessage row;
+	if (Load(kTemplate, client, &settingsTemplate) != B_OK) {
+		*error << "unknown client " << client << ": it has published no settings template";
+		return B_ENTRY_NOT_FOUND;
+	}
+	if (FindTemplateRow(settingsTemplate, name, &row) != B_OK) {
+		*error << client << " has no setting " << name;
+		return B_NAME_NOT_FOUND;
+	}
+
+	settings->MakeEmpty();
+	status_t status = Load(kSettings, client, settings);
+	if (status == B_ENTRY_NOT_FOUND)
+		status = B_OK;
+	if (status == B_OK)
+		status =
+			SetTypedValue(settings, name, (type_code)row.GetInt32(kRowTypeField, 0), text, error);
+	if (status == B_OK) {
+		status = Save(kSettings, client, settings);
+		if (status != B_OK)
+			*error << "cannot store the settings of " << client << ": " << strerror(status);
+	} else if (error->IsEmpty())
+		*error << "cannot read the settings of " << client << ": " << strerror(status);
 	return status;
 }
 

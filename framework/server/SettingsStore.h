@@ -25,6 +25,11 @@ public:
 	// crash never leaves half a file behind.
 	status_t Save(Kind kind, const char* client, const BMessage* message);
 
+	// Sets the client's setting `name` from `text`, typed as its template says, and stores
+	// the client's settings, which are left in `settings`. Why not in `error`.
+	status_t SetValue(const char* client, const char* name, const char* text, BMessage* settings,
+					  BString* error);
+
 	// The names of every client with a stored message of that kind.
 	std::vector<BString> Clients(Kind kind) const;
 	// Every client with stored settings or a template, sorted, each once.
