@@ -8,6 +8,7 @@
 
 class BDirectory;
 class BPath;
+struct node_ref;
 struct stat;
 
 // The platform's three members, plus the parent folder's absolute host path, which Linux
@@ -55,6 +56,8 @@ public:
 	void Unset();
 
 	status_t GetStat(struct stat* info) const;
+	// The node of the entry itself (a link's own node).
+	status_t GetNodeRef(node_ref* ref) const;
 	bool IsFile() const;
 	bool IsDirectory() const;
 	bool IsSymLink() const;

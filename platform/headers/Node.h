@@ -6,6 +6,7 @@
 #include <StorageDefs.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <string>
@@ -14,6 +15,26 @@
 struct entry_ref;
 class BDirectory;
 class BEntry;
+
+// A node by its device and inode, what node monitoring names.
+struct node_ref
+{
+	node_ref() : device(-1), node(-1) {}
+	node_ref(dev_t device, ino_t node) : device(device), node(node) {}
+
+	bool operator==(const node_ref& other) const
+	{
+		return device == other.device && node == other.node;
+	}
+	bool operator!=(const node_ref& other) const { return !(*this == other); }
+	bool operator<(const node_ref& other) const
+	{
+		return device != other.device ? device < other.device : node < other.node;
+	}
+
+	dev_t device;
+	ino_t node;
+};
 
 class BNode
 {
@@ -34,6 +55,7 @@ public:
 	status_t InitCheck() const;
 
 	status_t GetStat(struct stat* info) const;
+	status_t GetNodeRef(node_ref* ref) const;
 
 	status_t GetAttrInfo(const char* name, attr_info* info) const;
 	ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer,

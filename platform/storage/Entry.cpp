@@ -2,6 +2,7 @@
 #include <Entry.h>
 
 #include <Directory.h>
+#include <Node.h>
 #include <Path.h>
 
 #include <errno.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "storage/NodeChanges.h"
+#include "storage/NodePaths.h"
 #include "storage/StoragePaths.h"
 
 status_t
@@ -124,6 +126,21 @@ BEntry::GetStat(struct stat* info) const
 	BPrivate::HostPathOfRef(&fRef, host);
 	if (lstat(host.c_str(), info) != 0)
 		return be_status_from_errno(errno);
+	return B_OK;
+}
+
+status_t
+BEntry::GetNodeRef(node_ref* ref) const
+{
+	if (ref == NULL)
+		return B_BAD_VALUE;
+	struct stat info;
+	if (status_t status = GetStat(&info); status != B_OK)
+		return status;
+	*ref = node_ref(info.st_dev, info.st_ino);
+	std::string host;
+	BPrivate::HostPathOfRef(&fRef, host);
+	BPrivate::RememberNodePath(*ref, host);
 	return B_OK;
 }
 

@@ -16,6 +16,7 @@
 
 #include "storage/Attributes.h"
 #include "storage/NodeChanges.h"
+#include "storage/NodePaths.h"
 #include "storage/StoragePaths.h"
 
 // The nodes whose open waits, linked; held shared while one is read by its path.
@@ -259,6 +260,19 @@ BNode::GetStat(struct stat* info) const
 	}
 	if (fstat(fFd, info) != 0)
 		return be_status_from_errno(errno);
+	return B_OK;
+}
+
+status_t
+BNode::GetNodeRef(node_ref* ref) const
+{
+	if (ref == NULL)
+		return B_BAD_VALUE;
+	struct stat info;
+	if (status_t status = GetStat(&info); status != B_OK)
+		return status;
+	*ref = node_ref(info.st_dev, info.st_ino);
+	BPrivate::RememberNodePath(*ref, fHostPath);
 	return B_OK;
 }
 
