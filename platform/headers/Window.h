@@ -7,6 +7,9 @@
 #include <Rect.h>
 #include <String.h>
 
+#include <memory>
+#include <vector>
+
 class BButton;
 class BMessage;
 class BView;
@@ -116,6 +119,14 @@ public:
 	void Flush() const;
 	void Sync() const;
 
+	// Command+key (or, as Linux users expect, Control+key) sends the message to the target,
+	// the window when none is given; modifiers may add B_SHIFT_KEY. The window takes the
+	// message. Command+X, C, V and A send B_CUT, B_COPY, B_PASTE and B_SELECT_ALL to the
+	// focus view unless a shortcut of the window takes them.
+	void AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target = NULL);
+	void RemoveShortcut(uint32 key, uint32 modifiers);
+	bool HasShortcut(uint32 key, uint32 modifiers);
+
 	// The button that Enter clicks.
 	void SetDefaultButton(BButton* button);
 	BButton* DefaultButton() const;
@@ -131,6 +142,8 @@ private:
 	void _HandleDisplayEvent(const BPrivate::DisplayEvent& event);
 	void _MouseEvent(const BPrivate::DisplayEvent& event, uint32 what);
 	void _KeyEvent(const BPrivate::DisplayEvent& event, uint32 what);
+	// WindowShortcuts.cpp: a key-down that a shortcut takes, sent on; false for others.
+	bool _HandleShortcut(BMessage* keyDown);
 	void _SetFrame(BRect frame, bool fromDisplay);
 	void _ResizeTopView();
 	void _Activated(bool active);
@@ -153,6 +166,8 @@ private:
 	BPoint fMouseWhere;
 	uint32 fMouseButtons;
 	BButton* fDefaultButton;
+	struct Shortcut;
+	std::vector<std::unique_ptr<Shortcut>> fShortcuts;
 	int32 fDisplayHandle;
 	BPrivate::WindowHost* fHost;
 };

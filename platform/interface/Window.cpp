@@ -20,6 +20,7 @@
 #include "interface/Display.h"
 #include "interface/InspectProtocol.h"
 #include "interface/ViewPrivate.h"
+#include "interface/WindowShortcut.h"
 #include "interface/WindowTraits.h"
 
 using BPrivate::Display;
@@ -316,6 +317,8 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		break;
 	case B_KEY_DOWN:
 	case B_KEY_UP: {
+		if (message->what == B_KEY_DOWN && _HandleShortcut(message))
+			return;
 		// Enter clicks the default button, whoever has the focus.
 		const char* bytes;
 		if (fDefaultButton != NULL && handler != fDefaultButton &&

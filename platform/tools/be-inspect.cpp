@@ -11,12 +11,15 @@
 // under the point, or to the window that has the focus, through the same road as the window
 // system's input.
 #include <AppDefs.h>
+#include <Clipboard.h>
 #include <Deskbar.h>
+#include <InterfaceDefs.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <Rect.h>
 #include <Roster.h>
 
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -100,6 +103,8 @@ const char* kUsage =
 	"  wheel X Y DY [DX]            the wheel turned over X Y; positive DY scrolls down\n"
 	"  key KEY [MODIFIERS]          KEY: a character or Escape, Return, Tab, Up ...;\n"
 	"                               MODIFIERS: shift+control+command+option or a number\n"
+	"  type TEXT                    TEXT typed into the focused window, a key per character\n"
+	"  clipboard                    the clipboard's text, as it is\n"
 	"  close ID                     what the window's close box does\n"
 	"  quit SIGNATURE|PID           what the Deskbar's quit item does: asks the application\n"
 	"                               to quit\n"
@@ -596,6 +601,51 @@ CommandKey(const char* name, const char* modifiersText)
 	return status;
 }
 
+int
+CommandType(const char* text)
+{
+	std::vector<App> apps = Apps();
+	int32 answered;
+	std::vector<WindowEntry> windows = Windows(apps, &answered);
+	if (answered == 0)
+		return Fail("no application with windows answers");
+	const WindowEntry* window = FocusedWindow(windows);
+	if (window == NULL)
+		return Fail("no window has the keyboard focus");
+	for (const char* at = text; *at != '\0';) {
+		// One UTF-8 character a key.
+		size_t length = 1;
+		while ((at[length] & 0xc0) == 0x80)
+			length++;
+		std::string character(at, length), bytes;
+		at += length;
+		int32 key;
+		if (!KeyByName(character.c_str(), bytes, key))
+			return Fail("cannot type " + character);
+		int32 modifiers = bytes.size() == 1 && isupper((unsigned char)bytes[0]) ? B_SHIFT_KEY : 0;
+		int status = Deliver(*window, DisplayEvent::kKeyDown, 0, 0, 0, modifiers, bytes, key);
+		if (status != 0)
+			return status;
+		Deliver(*window, DisplayEvent::kKeyUp, 0, 0, 0, modifiers, bytes, key, true);
+	}
+	return 0;
+}
+
+// Under a window system the host's clipboard, which the display brings.
+int
+CommandClipboard()
+{
+	Display::Default();
+	if (!be_clipboard->Lock())
+		return Fail("cannot reach the clipboard");
+	const void* text = NULL;
+	ssize_t size = 0;
+	if (be_clipboard->Data()->FindData("text/plain", B_MIME_TYPE, &text, &size) == B_OK)
+		fwrite(text, 1, size, stdout);
+	be_clipboard->Unlock();
+	return 0;
+}
+
 // What the window's close box sends.
 int
 CommandClose(const char* id)
@@ -715,6 +765,10 @@ main(int argc, char** argv)
 		return CommandWheel(args[0], args[1], args[2], count == 4 ? args[3] : NULL);
 	if (strcmp(command, "key") == 0 && (count == 1 || count == 2))
 		return CommandKey(args[0], count == 2 ? args[1] : NULL);
+	if (strcmp(command, "type") == 0 && count == 1)
+		return CommandType(args[0]);
+	if (strcmp(command, "clipboard") == 0 && count == 0)
+		return CommandClipboard();
 	if (strcmp(command, "close") == 0 && count == 1)
 		return CommandClose(args[0]);
 	if (strcmp(command, "quit") == 0 && count == 1)

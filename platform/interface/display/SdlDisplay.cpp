@@ -1,6 +1,7 @@
 // The SDL2 back end: every window is a real window of the desktop (X11 or Wayland). One
 // thread per process owns SDL: the other threads hand it requests, and it turns the window
 // system's events into the input that the base delivers to the windows.
+#include "app/HostClipboard.h"
 #include "app/LayerThread.h"
 #include "interface/Display.h"
 #include "interface/HostDesktop.h"
@@ -115,7 +116,7 @@ SpecialKeyName(SDL_Keycode code)
 
 } // namespace
 
-class SdlDisplay : public Display
+class SdlDisplay : public Display, public HostClipboard
 {
 public:
 	bool Start();
@@ -125,6 +126,10 @@ public:
 	DisplayRect WorkArea() override;
 	bool OnHostDesktop() const override { return true; }
 	std::vector<DisplayPanel> Panels() override;
+
+	// The window system's clipboard, which SDL keeps on its own thread.
+	bool SetClipboardText(const std::string& text) override;
+	bool GetClipboardText(std::string& text) override;
 
 protected:
 	void NativeAdd(int32 handle, const Window& window) override;
@@ -234,6 +239,29 @@ SdlDisplay::_Ask(bool usable)
 			SDL_GetDisplayBounds(0, &bounds);
 		answer.set_value(
 			DisplayRect{bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1});
+	});
+	return result.get();
+}
+
+bool
+SdlDisplay::SetClipboardText(const std::string& text)
+{
+	std::promise<bool> answer;
+	std::future<bool> result = answer.get_future();
+	_Post([&answer, &text] { answer.set_value(SDL_SetClipboardText(text.c_str()) == 0); });
+	return result.get();
+}
+
+bool
+SdlDisplay::GetClipboardText(std::string& text)
+{
+	std::promise<bool> answer;
+	std::future<bool> result = answer.get_future();
+	_Post([&answer, &text] {
+		char* got = SDL_GetClipboardText();
+		text = got != NULL ? got : "";
+		SDL_free(got);
+		answer.set_value(got != NULL);
 	});
 	return result.get();
 }
@@ -807,6 +835,7 @@ CreateSdlDisplay()
 		delete display;
 		return NULL;
 	}
+	SetHostClipboard(display);
 	return display;
 }
 
