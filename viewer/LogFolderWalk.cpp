@@ -77,11 +77,13 @@ LogFolderWalk::ReadFile(const entry_ref& ref)
 		return true;
 	}
 	FileStarted(ref);
+	fRecordsEnd = 0;
 	DayFileReader reader(&file, [this] { return GoOn(); });
 	BMessage record;
 	status_t status;
 	while ((status = reader.Next(&record)) != B_ENTRY_NOT_FOUND) {
 		if (status == B_OK) {
+			fRecordsEnd = reader.Position();
 			if (!Record(record))
 				return false;
 		} else {

@@ -37,6 +37,11 @@ protected:
 	virtual void Damaged(const entry_ref& file, off_t start, off_t end);
 	// Asked before each file and while damaged bytes are searched; false ends the walk.
 	virtual bool GoOn();
+	// In FileEnded: where the file's last whole record ends (0 for none).
+	off_t RecordsEnd() const { return fRecordsEnd; }
+
+private:
+	off_t fRecordsEnd = 0;
 };
 
 // The contact's log folder from its People file: the store root and the recorded folder

@@ -1,10 +1,12 @@
 #include "LogLoading.h"
 
 #include <Message.h>
+#include <Node.h>
 #include <String.h>
 
 #include "IMEvents.h"
 #include "LogFolderWalk.h"
+#include "LogFollower.h"
 
 namespace {
 
@@ -23,6 +25,21 @@ protected:
 
 	bool GoOn() override { return fWindow.IsValid(); }
 
+	// Tells the window how far the file was read, so that it reads on from there as the file
+	// grows (LogFollower).
+	void FileEnded(const entry_ref& file) override
+	{
+		node_ref node;
+		if (BEntry(&file).GetNodeRef(&node) != B_OK)
+			return;
+		BMessage loaded(kLogFileLoaded);
+		loaded.AddRef("ref", &file);
+		loaded.AddInt32("device", int32(node.device));
+		loaded.AddInt64("node", int64(node.node));
+		loaded.AddInt64("offset", RecordsEnd());
+		fWindow.SendMessage(&loaded, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+	}
+
 private:
 	BMessenger fWindow;
 };
@@ -36,5 +53,8 @@ LoadLog(const entry_ref& person, const BMessenger& window)
 	if (folder.IsEmpty())
 		return -1;
 	WindowLoad load(window);
-	return load.Walk(folder.String()) == B_OK ? 0 : -1;
+	status_t status = load.Walk(folder.String());
+	BMessage ended(kLogLoadEnded);
+	window.SendMessage(&ended, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+	return status == B_OK ? 0 : -1;
 }

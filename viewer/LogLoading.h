@@ -15,7 +15,8 @@ struct LogLoadRequest
 };
 
 // Sends each event record ('IMme') of the log of person to window; no other record is sent,
-// so no record's code can act on the window. The walk ends when a send fails or the window
+// so no record's code can act on the window. After each file comes a kLogFileLoaded message,
+// after the walk kLogLoadEnded (LogFollower.h). The walk ends when a send fails or the window
 // is found gone. -1 when the People file names no log folder that can be opened, else 0.
 int32 LoadLog(const entry_ref& person, const BMessenger& window);
 

@@ -1,5 +1,6 @@
 #include "LogWin.h"
 
+#include <AppDefs.h>
 #include <Bitmap.h>
 #include <ColumnListView.h>
 #include <ColumnTypes.h>
@@ -9,17 +10,25 @@
 #include <Font.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <NodeMonitor.h>
 #include <OS.h>
 #include <Path.h>
 #include <View.h>
 
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
+#include "ClipboardText.h"
 #include "ContactTexts.h"
+#include "EscapeFilter.h"
+#include "FindBar.h"
 #include "IMEvents.h"
+#include "LogFolderWalk.h"
 #include "LogLoading.h"
+#include "LogRow.h"
 #include "ParloraUtilities.h"
+#include "RecordWindow.h"
 
 static const float kPadding = 10.0;
 static const float kRowHeight = 16.0;
@@ -30,6 +39,42 @@ static const char* const kProtocolsFolder = "parlora/protocols";
 // view without a layout.
 static const uint32 kMainViewFlags = B_WILL_DRAW | B_INVALIDATE_AFTER_LAYOUT;
 
+// The longest of the Date column's formats: a date in full.
+static const char* const kFullDateFormat = "%A, %B %d %Y, %I:%M:%S %p";
+
+// The window's own messages.
+static const uint32 kOpenRecord = 'LOpn';
+static const uint32 kOpenFind = 'LFnd';
+static const uint32 kFindNext = 'LFnx';
+static const uint32 kFindPrevious = 'LFpv';
+static const uint32 kCloseFind = 'LFcl';
+static const uint32 kFilter = 'LFlt';
+
+static BString
+FullDate(time_t when)
+{
+	struct tm local;
+	char text[128];
+	if (localtime_r(&when, &local) == NULL ||
+		strftime(text, sizeof(text), kFullDateFormat, &local) == 0)
+		return BString();
+	return BString(text);
+}
+
+static const char*
+CellText(BRow* row, int32 index)
+{
+	BStringField* field = dynamic_cast<BStringField*>(row->GetField(index));
+	return field != NULL ? field->String() : "";
+}
+
+static time_t
+RowTime(BRow* row)
+{
+	BDateField* field = dynamic_cast<BDateField*>(row->GetField(0));
+	return field != NULL ? field->UnixTime() : 0;
+}
+
 static float
 Width(const char* text)
 {
@@ -39,7 +84,8 @@ Width(const char* text)
 LogWin::LogWin(entry_ref ref, BRect frame)
 	: BWindow(frame, kTitle, B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS, B_CURRENT_WORKSPACE),
 	  fEntryRef(ref), fMainView(NULL), fListView(NULL), fDateColumn(NULL), fProtocolColumn(NULL),
-	  fSenderColumn(NULL), fContentsColumn(NULL), fTypeColumn(NULL), fContact(BEntry(&ref, false))
+	  fSenderColumn(NULL), fContentsColumn(NULL), fTypeColumn(NULL), fContact(BEntry(&ref, false)),
+	  fFindBar(NULL), fFilterPending(false)
 {
 	fMainView = new BView(Bounds(), "MainView", B_FOLLOW_ALL_SIDES, kMainViewFlags);
 	fMainView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -52,6 +98,7 @@ LogWin::LogWin(entry_ref ref, BRect frame)
 	fListView = new BColumnListView(listFrame, "Listing", B_FOLLOW_ALL_SIDES, B_WILL_DRAW,
 									B_PLAIN_BORDER, true);
 	fMainView->AddChild(fListView);
+	fFilter.reset(new RowFilter(fListView));
 
 	_AddColumns();
 	fListView->SetSortingEnabled(true);
@@ -64,6 +111,21 @@ LogWin::LogWin(entry_ref ref, BRect frame)
 	BString title(kTitle);
 	title << ": " << fName << " (" << fNickname << ")";
 	SetTitle(title.String());
+
+	// Keys move the selection at once, and Return opens the record.
+	fListView->MakeFocus(true);
+	fListView->SetInvocationMessage(new BMessage(kOpenRecord));
+	AddShortcut('f', 0, new BMessage(kOpenFind));
+	AddShortcut('g', 0, new BMessage(kFindNext));
+	AddShortcut('g', B_SHIFT_KEY, new BMessage(kFindPrevious));
+	AddCommonFilter(new EscapeFilter(kCloseFind, [](BLooper* looper) {
+		return static_cast<LogWin*>(looper)->fFindBar != NULL;
+	}));
+
+	// Watching starts before the walk, so that no file that comes meanwhile is missed.
+	BString folder = ContactLogFolder(fEntryRef);
+	if (!folder.IsEmpty())
+		fFollower.Start(folder, BMessenger(this), [this](BMessage* record) { _AddRecord(record); });
 
 	LogLoadRequest* request = new LogLoadRequest{fEntryRef, BMessenger(this)};
 	thread_id loader =
@@ -84,6 +146,8 @@ LogWin::LogWin(entry_ref ref, BRect frame)
 // deletes the list with its rows.
 LogWin::~LogWin()
 {
+	fFollower.Stop();
+	fFilter.reset();
 	for (auto& icon : fIcons)
 		delete icon.second;
 }
@@ -135,37 +199,202 @@ LogWin::_ReadProtocolIcons()
 void
 LogWin::MessageReceived(BMessage* message)
 {
-	if (message->what != kIMEvent) {
-		BWindow::MessageReceived(message);
+	switch (message->what) {
+	case kIMEvent:
+		_AddRecord(message);
+		return;
+	case kLogFileLoaded:
+		fFollower.FileLoaded(message);
+		return;
+	case kLogLoadEnded:
+		fFollower.LoadEnded();
+		return;
+	case B_NODE_MONITOR:
+		fFollower.NodeChanged(message);
+		return;
+	case kOpenRecord:
+		_OpenRecord();
+		return;
+	case B_COPY:
+		_CopyRows();
+		return;
+	case kOpenFind:
+		_OpenFindBar();
+		return;
+	case kCloseFind:
+		_CloseFindBar();
+		return;
+	case kFindChanged:
+		// Keys typed meanwhile are taken first; one filter then serves them all.
+		if (!fFilterPending) {
+			fFilterPending = true;
+			PostMessage(kFilter);
+		}
+		return;
+	case kFilter:
+		fFilterPending = false;
+		if (fFindBar != NULL) {
+			fFilter->Apply(fFindBar->Text());
+			_UpdateCount();
+			if (BRow* selected = fListView->CurrentSelection())
+				fListView->ScrollTo(selected);
+		}
+		return;
+	case kFindNext:
+	case kFindPrevious:
+		if (fFindBar != NULL)
+			_SelectMatch(message->what == kFindNext ? 1 : -1);
 		return;
 	}
+	BWindow::MessageReceived(message);
+}
 
+void
+LogWin::_AddRecord(BMessage* message)
+{
+	if (message->what != kIMEvent)
+		return;
 	int32 kind = message->GetInt32(kIMWhatField, 0);
 	const char* protocol = message->GetString(kIMProtocolField, "");
 	auto icon = fIcons.find(BString(protocol));
 	time_t when = message->GetInt32(kIMTimeField, 0);
 
-	BRow* row = new BRow(kRowHeight);
-	row->SetField(new BDateField(&when), 0);
-	row->SetField(new BBitmapField(icon != fIcons.end() ? icon->second : NULL), 1);
+	const char* sender = "";
+	const char* contents = "";
+	const char* type = NULL;
 	switch (kind) {
 	case kIMMessageSent:
-		row->SetField(new BStringField("You"), 2);
-		row->SetField(new BStringField(message->GetString(kIMMessageField, "Error")), 3);
-		row->SetField(new BStringField("MSG"), 4);
+		sender = "You";
+		contents = message->GetString(kIMMessageField, "Error");
+		type = "MSG";
 		break;
 	case kIMMessageReceived:
-		row->SetField(new BStringField(fName.String()), 2);
-		row->SetField(new BStringField(message->GetString(kIMMessageField, "Error")), 3);
-		row->SetField(new BStringField("MSG"), 4);
+		sender = fName.String();
+		contents = message->GetString(kIMMessageField, "Error");
+		type = "MSG";
 		break;
 	case kIMStatusChanged:
-		row->SetField(new BStringField(fName.String()), 2);
-		row->SetField(new BStringField(message->GetString(kIMStatusField, "Unknown")), 3);
-		row->SetField(new BStringField("STATUS"), 4);
+		sender = fName.String();
+		contents = message->GetString(kIMStatusField, "Unknown");
+		type = "STATUS";
 		break;
 	}
-	fListView->AddRow(row);
+
+	uint32 record = fFilter->AddRecord(sender, contents, when);
+	const char* oldStatus =
+		kind == kIMStatusChanged ? message->GetString(kIMOldStatusField, "") : "";
+	LogRow* row =
+		new LogRow(kRowHeight, kind, fProtocols.insert(protocol).first->c_str(), oldStatus, record);
+	row->SetField(new BDateField(&when), 0);
+	row->SetField(new BBitmapField(icon != fIcons.end() ? icon->second : NULL), 1);
+	if (type != NULL) {
+		row->SetField(new BStringField(sender), 2);
+		row->SetField(new BStringField(contents), 3);
+		row->SetField(new BStringField(type), 4);
+	}
+
+	fFilter->AddRow(row);
+	if (fFindBar != NULL)
+		_UpdateCount();
+}
+
+void
+LogWin::_OpenFindBar()
+{
+	if (fFindBar == NULL) {
+		BRect frame = fListView->Frame();
+		fFindBar = new FindBar(
+			BRect(frame.left, frame.bottom - FindBar::Height() + 1, frame.right, frame.bottom));
+		fListView->ResizeBy(0, -FindBar::Height());
+		fMainView->AddChild(fFindBar);
+		_UpdateCount();
+	}
+	fFindBar->MakeFocus(true);
+}
+
+void
+LogWin::_CloseFindBar()
+{
+	if (fFindBar == NULL)
+		return;
+	fFilter->ShowAll();
+	fMainView->RemoveChild(fFindBar);
+	delete fFindBar;
+	fFindBar = NULL;
+	fListView->ResizeBy(0, FindBar::Height());
+	fListView->MakeFocus(true);
+	if (BRow* selected = fListView->CurrentSelection())
+		fListView->ScrollTo(selected);
+}
+
+void
+LogWin::_UpdateCount()
+{
+	if (fFindBar != NULL)
+		fFindBar->SetCount(fListView->CountRows(), int32(fFilter->Total()));
+}
+
+void
+LogWin::_SelectMatch(int32 step)
+{
+	int32 count = fListView->CountRows();
+	if (count == 0)
+		return;
+	BRow* current = fListView->CurrentSelection();
+	if (current == NULL)
+		current = fListView->FocusRow();
+	int32 index = current != NULL ? fListView->IndexOf(current) : -1;
+	if (index < 0)
+		index = step > 0 ? count - 1 : 0;
+	index = (index + step + count) % count;
+	fListView->SetFocusRow(index, true);
+	fListView->ScrollTo(fListView->RowAt(index));
+}
+
+void
+LogWin::_OpenRecord()
+{
+	BRow* row = fListView->CurrentSelection();
+	if (row == NULL)
+		row = fListView->FocusRow();
+	LogRow* logRow = dynamic_cast<LogRow*>(row);
+	if (logRow == NULL)
+		return;
+	RecordDetails details;
+	details.sender = CellText(row, 2);
+	details.date = FullDate(RowTime(row));
+	details.protocol = logRow->Protocol();
+	details.kind = CellText(row, 4);
+	if (details.kind.IsEmpty())
+		details.kind << logRow->Kind();
+	details.contents = CellText(row, 3);
+	details.statusChange = logRow->Kind() == kIMStatusChanged;
+	if (details.statusChange) {
+		details.oldStatus = logRow->OldStatus();
+		details.newStatus = details.contents;
+	}
+	// Each record window a little below and right of the last.
+	static int32 sOpened = 0;
+	BRect frame = Frame();
+	frame.OffsetBy(30 + 20 * (sOpened % 8), 30 + 20 * (sOpened % 8));
+	sOpened++;
+	frame.right = frame.left + 459;
+	frame.bottom = frame.top + 299;
+	new RecordWindow(frame, details);
+}
+
+// One line per selected row: the date in full, sender, contents and kind, tab-separated.
+void
+LogWin::_CopyRows()
+{
+	BString text;
+	for (BRow* row = fListView->CurrentSelection(); row != NULL;
+		 row = fListView->CurrentSelection(row)) {
+		text << FullDate(RowTime(row)) << "\t" << CellText(row, 2) << "\t" << CellText(row, 3)
+			 << "\t" << CellText(row, 4) << "\n";
+	}
+	if (!text.IsEmpty())
+		PutOnClipboard(text);
 }
 
 int32

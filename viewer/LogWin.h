@@ -8,15 +8,24 @@
 #include <Window.h>
 
 #include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "IMClient.h"
+#include "LogFollower.h"
+#include "RowFilter.h"
 
 class BBitmap;
 class BBitmapColumn;
+class BRow;
 class BColumnListView;
 class BDateColumn;
 class BStringColumn;
 class BView;
+class FindBar;
+class LogRow;
 
 class LogWin : public BWindow
 {
@@ -33,6 +42,16 @@ public:
 private:
 	void _AddColumns();
 	void _ReadProtocolIcons();
+	void _AddRecord(BMessage* record);
+
+	// The find bar: the list shows the rows that its text finds.
+	void _OpenFindBar();
+	void _CloseFindBar();
+	void _UpdateCount();
+	void _SelectMatch(int32 step);
+
+	void _OpenRecord();
+	void _CopyRows();
 
 	entry_ref fEntryRef;
 	BView* fMainView;
@@ -46,6 +65,13 @@ private:
 	IM::Contact fContact;
 	BString fNickname;
 	BString fName;
+
+	LogFollower fFollower;
+	// The protocols of the rows, which point to them.
+	std::set<std::string> fProtocols;
+	FindBar* fFindBar;
+	bool fFilterPending;
+	std::unique_ptr<RowFilter> fFilter;
 };
 
 #endif // LOG_WIN_H

@@ -167,6 +167,17 @@ public:
 	BRow* RowAt(int32 index, BRow* parent = NULL) const;
 	// -1 for a row that is not in the list.
 	int32 IndexOf(const BRow* row) const;
+	// The layer's own, for a list that shows a part of its rows (a filter). ReplaceRows shows
+	// these rows instead of the present ones; they must stand in the list's order (SortRows).
+	// Rows that are no longer shown are handed back undeleted and lose their selection;
+	// the selection and the focus of rows still shown stay.
+	void ReplaceRows(const std::vector<BRow*>& rows);
+	// Every row shown, in display order.
+	void GetRows(std::vector<BRow*>& rows) const;
+	// The list's order: negative, zero or positive as a stands before, with or after b.
+	int CompareRows(const BRow* a, const BRow* b) const;
+	// Puts rows in the list's order; rows in order already cost one pass.
+	void SortRows(std::vector<BRow*>& rows) const;
 	// Scrolls so that the whole row shows.
 	void ScrollTo(const BRow* row);
 	// Scrolls the rows (and the titles with them).

@@ -24,6 +24,7 @@
 
 #include "IMEvents.h"
 #include "LogFixture.h"
+#include "LogFollower.h"
 #include "LogLoading.h"
 #include "MessageSupport.h"
 #include "TestSupport.h"
@@ -36,7 +37,8 @@ namespace {
 
 const uint32 kDone = 'done';
 
-// Stands in for the window: keeps every message it is sent, up to a closing kDone.
+// Stands in for the window: keeps every message it is sent, up to a closing kDone, and apart
+// from the records what the walk tells of its progress.
 class Collector : public BLooper
 {
 public:
@@ -47,8 +49,17 @@ public:
 		std::lock_guard<std::mutex> lock(fMutex);
 		if (message->what == kDone)
 			fDone = true;
+		else if (message->what == kLogFileLoaded || message->what == kLogLoadEnded)
+			fProgress.push_back(*message);
 		else
 			fReceived.push_back(*message);
+	}
+
+	std::vector<BMessage> Progress()
+	{
+		Received();
+		std::lock_guard<std::mutex> lock(fMutex);
+		return fProgress;
 	}
 
 	size_t CountReceived()
@@ -73,6 +84,7 @@ private:
 	std::mutex fMutex;
 	bool fDone = false;
 	std::vector<BMessage> fReceived;
+	std::vector<BMessage> fProgress;
 };
 
 // The same code and the same fields with the same items; delivery leaves its own marks in
@@ -328,4 +340,27 @@ TEST_F(LogLoadingTest, TheWalkEndsWhenTheWindowIsGone)
 		closing->Lock();
 		closing->Quit();
 	})) << "the walk searched on without its window";
+}
+
+// After each file the walk tells where its last whole record ends, so that the window reads
+// on from there; after the last one, that the walk has ended.
+TEST_F(LogLoadingTest, TellsHowFarEachFileWasRead)
+{
+	std::string whole = Records({Message("one"), Message("two")});
+	std::string cut = Flattened(Message("three"));
+	cut.resize(cut.size() - 5);
+	entry_ref person = Person({{"20260101.binlog", whole + cut}});
+
+	EXPECT_EQ(0, Load(person));
+	std::vector<BMessage> progress = fCollector->Progress();
+	ASSERT_EQ(2u, progress.size());
+	EXPECT_EQ(kLogFileLoaded, progress[0].what);
+	EXPECT_EQ(int64(whole.size()), progress[0].GetInt64("offset", -1));
+	entry_ref ref;
+	ASSERT_EQ(B_OK, progress[0].FindRef("ref", &ref));
+	EXPECT_STREQ("20260101.binlog", ref.name);
+	struct stat info;
+	ASSERT_EQ(0, stat((test::MakeLogFolder(fFolderName) + "/20260101.binlog").c_str(), &info));
+	EXPECT_EQ(int64(info.st_ino), progress[0].GetInt64("node", -1));
+	EXPECT_EQ(kLogLoadEnded, progress[1].what);
 }

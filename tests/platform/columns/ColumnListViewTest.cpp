@@ -282,3 +282,45 @@ TEST_F(ColumnListViewTest, CellTextsFollowTheColumnWidths)
 	EXPECT_EQ(1u, Lines(*fList, "rows", 1, 5).size());
 	EXPECT_EQ(0u, Lines(*fList, "rows", 2).size());
 }
+
+// A filter's road: some rows shown in the list's order, the others handed back, the
+// selection of shown rows kept; then every row back.
+TEST_F(ColumnListViewTest, ReplaceRowsShowsASetInOrder)
+{
+	fList->SetSortingEnabled(true);
+	fList->SetSortColumn(fDate, false, true);
+	std::vector<BRow*> all;
+	const char* names[] = {"d", "b", "a", "c"};
+	const time_t times[] = {40, 20, 10, 30};
+	for (int32 i = 0; i < 4; i++) {
+		all.push_back(NameRow(names[i], times[i]));
+		fList->AddRow(all.back());
+	}
+	ASSERT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d"}));
+	fList->AddToSelection(all[1]); // b
+	fList->AddToSelection(all[0]); // d
+	fList->SetSelectionMode(B_MULTIPLE_SELECTION_LIST);
+	fList->AddToSelection(all[1]);
+
+	std::vector<BRow*> shown = {all[0], all[3]}; // d, c
+	fList->SortRows(shown);
+	EXPECT_EQ(shown, (std::vector<BRow*>{all[3], all[0]}));
+	EXPECT_LT(fList->CompareRows(all[2], all[1]), 0);
+	fList->ReplaceRows(shown);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"c", "d"}));
+	EXPECT_EQ(fList->CurrentSelection(), all[0]);
+	EXPECT_EQ(fList->CurrentSelection(all[0]), nullptr);
+	EXPECT_FALSE(all[1]->IsSelected());
+	EXPECT_EQ(fList->IndexOf(all[1]), -1);
+
+	// A row handed back can be added again, and sorting goes on over what is shown.
+	fList->AddRow(all[2]);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c", "d"}));
+	fList->SetSortColumn(fDate, false, false);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"d", "c", "a"}));
+
+	fList->SortRows(all);
+	fList->ReplaceRows(all);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"d", "c", "b", "a"}));
+	EXPECT_EQ(fList->CurrentSelection(), all[0]);
+}

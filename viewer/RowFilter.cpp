@@ -1,0 +1,116 @@
+#include "RowFilter.h"
+
+#include <ColumnListView.h>
+
+#include <algorithm>
+
+#include "LogRow.h"
+
+RowFilter::~RowFilter()
+{
+	if (!fFiltered)
+		return;
+	std::vector<BRow*> shown;
+	fList->GetRows(shown);
+	std::sort(shown.begin(), shown.end());
+	for (BRow* row : fAllRows) {
+		if (!std::binary_search(shown.begin(), shown.end(), row))
+			delete row;
+	}
+}
+
+uint32
+RowFilter::AddRecord(const char* sender, const char* contents, time_t when)
+{
+	return fIndex.Add(sender, contents, when);
+}
+
+void
+RowFilter::AddRow(LogRow* row)
+{
+	if (!fFiltered) {
+		fList->AddRow(row);
+		return;
+	}
+	auto before = [this](BRow* a, BRow* b) { return fList->CompareRows(a, b) < 0; };
+	auto place = std::upper_bound(fAllRows.begin(), fAllRows.end(), row, before);
+	fAllRecords.insert(fAllRecords.begin() + (place - fAllRows.begin()), row->Record());
+	fAllRows.insert(place, row);
+	if (fIndex.Matches(row->Record(), fQuery))
+		fList->AddRow(row);
+}
+
+void
+RowFilter::Apply(const char* text)
+{
+	FindQuery query = FindQuery::Parse(text);
+	if (query.IsEmpty()) {
+		ShowAll();
+		return;
+	}
+	if (!fFiltered) {
+		fList->GetRows(fAllRows);
+		fFiltered = true;
+		fQuery = FindQuery();
+		_Numbers();
+	} else if (_SortKeys() != fOrderedBy) {
+		// The user sorted the list since.
+		_Order();
+	}
+
+	std::vector<uint8> matches;
+	fIndex.Match(query, matches);
+	std::vector<BRow*> shown;
+	for (size_t i = 0; i < fAllRows.size(); i++) {
+		if (matches[fAllRecords[i]])
+			shown.push_back(fAllRows[i]);
+	}
+	// A narrower query that finds as many rows finds the same ones.
+	if (!query.Narrows(fQuery) || int32(shown.size()) != fList->CountRows())
+		fList->ReplaceRows(shown);
+	fQuery = query;
+}
+
+// Puts every row in the list's present order.
+void
+RowFilter::_Order()
+{
+	fList->SortRows(fAllRows);
+	_Numbers();
+}
+
+void
+RowFilter::_Numbers()
+{
+	fOrderedBy = _SortKeys();
+	fAllRecords.resize(fAllRows.size());
+	for (size_t i = 0; i < fAllRows.size(); i++)
+		fAllRecords[i] = static_cast<LogRow*>(fAllRows[i])->Record();
+}
+
+std::vector<RowFilter::SortKey>
+RowFilter::_SortKeys() const
+{
+	std::vector<SortKey> keys;
+	for (int32 i = 0; i < fList->CountSortColumns(); i++) {
+		BColumn* column = fList->SortColumnAt(i);
+		keys.push_back({column, column->SortAscending()});
+	}
+	return keys;
+}
+
+void
+RowFilter::ShowAll()
+{
+	if (!fFiltered)
+		return;
+	if (_SortKeys() != fOrderedBy)
+		fList->SortRows(fAllRows);
+	fList->ReplaceRows(fAllRows);
+	fAllRows.clear();
+	fAllRows.shrink_to_fit();
+	fAllRecords.clear();
+	fAllRecords.shrink_to_fit();
+	fFiltered = false;
+	fQuery = FindQuery();
+}

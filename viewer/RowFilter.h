@@ -1,0 +1,63 @@
+// What the log window's list shows while the find bar is open: the rows whose record the
+// bar's text finds, in the list's order. It keeps every row that the list does not show,
+// and gives them back when the filter ends; rows that come meanwhile go to their place
+// among them, and into the list when the filter finds them.
+#ifndef ROW_FILTER_H
+#define ROW_FILTER_H
+
+#include <SupportDefs.h>
+
+#include <time.h>
+
+#include <vector>
+
+#include "FindIndex.h"
+#include "FindQuery.h"
+
+class BColumnListView;
+class BRow;
+class LogRow;
+
+class RowFilter
+{
+public:
+	RowFilter(BColumnListView* list) : fList(list) {}
+	// Deletes the rows the list does not show; call it while the list lives.
+	~RowFilter();
+
+	// The number of the record, for its row.
+	uint32 AddRecord(const char* sender, const char* contents, time_t when);
+	// Takes the row of the record last added.
+	void AddRow(LogRow* row);
+
+	// Shows the rows the text finds; every row for a text that asks for nothing.
+	void Apply(const char* text);
+	void ShowAll();
+	bool IsFiltered() const { return fFiltered; }
+	uint32 Total() const { return fIndex.Count(); }
+
+private:
+	struct SortKey
+	{
+		void* column;
+		bool ascending;
+		bool operator==(const SortKey&) const = default;
+	};
+	std::vector<SortKey> _SortKeys() const;
+	void _Order();
+	// fAllRecords for fAllRows, which stand in the list's order.
+	void _Numbers();
+
+	BColumnListView* fList;
+	FindIndex fIndex;
+	bool fFiltered = false;
+	// While filtered: every row, in the list's order, and beside it its record's number,
+	// which a search reads without touching the rows.
+	std::vector<BRow*> fAllRows;
+	std::vector<uint32> fAllRecords;
+	// The list's sort keys when fAllRows was put in its order.
+	std::vector<SortKey> fOrderedBy;
+	FindQuery fQuery;
+};
+
+#endif // ROW_FILTER_H
