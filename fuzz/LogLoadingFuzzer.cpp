@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "IMEvents.h"
+#include "LogFollower.h"
 #include "LogLoading.h"
 #include "LogStoreLayout.h"
 
@@ -29,7 +30,8 @@ namespace {
 
 const uint32 kDone = 'done';
 
-// Stands in for the window: keeps what it is sent until a closing kDone.
+// Stands in for the window: keeps the records it is sent until a closing kDone; the walk's
+// word on each file's end and its own end are the follower's.
 class Collector : public BLooper
 {
 public:
@@ -41,7 +43,7 @@ public:
 		if (message->what == kDone) {
 			fDone = true;
 			fChanged.notify_all();
-		} else
+		} else if (message->what != kLogFileLoaded && message->what != kLogLoadEnded)
 			fReceived.push_back(*message);
 	}
 
