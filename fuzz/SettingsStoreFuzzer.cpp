@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "IMDefs.h"
 #include "SettingsStore.h"
 
@@ -18,15 +19,6 @@ namespace {
 
 const char* kClient = "fuzzed";
 std::string sFolder;
-
-std::string
-Flattened(const BMessage& message)
-{
-	std::string bytes(message.FlattenedSize(), '\0');
-	if (message.Flatten(bytes.data(), bytes.size()) != B_OK)
-		__builtin_trap();
-	return bytes;
-}
 
 std::string
 ReadFile(const std::string& path)

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "IMDefs.h"
+#include "EventIntake.h"
 #include "ServerProtocol.h"
 #include "SettingsStore.h"
 
@@ -278,12 +278,8 @@ ListenerRegistry::Deliver(std::vector<BMessage>& events, BString* error)
 	flat.reserve(events.size());
 	for (BMessage& event : events) {
 		int64 serial = _NextSerial();
-		// A record posted again (from a log) gets a serial of its own.
-		event.RemoveName(kSerialField);
-		event.AddInt64(kSerialField, serial);
-		ssize_t size = event.FlattenedSize();
-		auto bytes = std::make_shared<std::string>(size > 0 ? (size_t)size : 0, '\0');
-		status_t status = size > 0 ? event.Flatten(bytes->data(), size) : B_BAD_DATA;
+		FlatEvent bytes;
+		status_t status = StampEvent(event, serial, &bytes);
 		if (status != B_OK) {
 			error->SetToFormat("an event cannot be given its serial: %s", strerror(status));
 			return status;

@@ -8,52 +8,19 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "Codes.h"
+#include "EventIntake.h"
 #include "IMDefs.h"
 #include "ProtocolAddOns.h"
 #include "ServerProtocol.h"
 
 using namespace IM;
 
-// The only codes the server passes on to its listeners: the IM events. Programs may also
-// send these to the server directly rather than through kPostEvents.
-static const uint32 kEventCodes[] = {kEvent, kEventNewc, kErrorReport, kSettingsChanged};
 // A client that does not take its answer in this time loses it; the server goes on.
 static const bigtime_t kReplyTimeout = 2000000;
 // How long a stopping server keeps handing its backlog to the listeners.
 static const bigtime_t kDrainTimeout = 5000000;
 // Told by a listener whose full backlog has room again, or that is gone.
 static const uint32 kListenerRoom = 'PLrm';
-
-static bool
-IsEventCode(uint32 code)
-{
-	for (uint32 event : kEventCodes) {
-		if (code == event)
-			return true;
-	}
-	return false;
-}
-
-// B_OK, with the event in `event`, when the bytes are exactly one flattened message that
-// parses and is an IM event.
-static status_t
-ReadFlatEvent(const char* data, size_t size, BMessage* event, BString* error)
-{
-	size_t used = 0;
-	status_t status = event->Unflatten(data, size, &used);
-	if (status == B_OK && used != size)
-		status = B_BAD_DATA;
-	if (status != B_OK) {
-		*error << "not a valid message (" << strerror(status) << ")";
-		return B_BAD_DATA;
-	}
-	if (!IsEventCode(event->what)) {
-		*error << "the code " << CodeText(event->what) << " is not an IM event";
-		return B_BAD_VALUE;
-	}
-	return B_OK;
-}
 
 // Who posted the message, as the server's lines name a client.
 static BString
@@ -172,35 +139,23 @@ ParloraServer::_StopListening(BMessage* request)
 void
 ParloraServer::_PostEvents(BMessage* request)
 {
-	type_code type;
-	int32 count = 0;
-	if (request->GetInfo(kEventField, &type, &count) != B_OK)
-		count = 0;
-	else if (type != B_MESSAGE_TYPE) {
-		_Reply(request, B_BAD_TYPE, "the events are not messages");
+	std::vector<BMessage> events;
+	int32 refused;
+	BString error;
+	status_t status = ReadPostedEvents(*request, &events, &refused, &error);
+	if (status != B_OK && refused < 0) {
+		_Reply(request, status, error);
 		return;
 	}
-
 	// All or nothing: one event that does not parse refuses the whole batch.
-	std::vector<BMessage> events(count);
-	for (int32 i = 0; i < count; i++) {
-		const void* data;
-		ssize_t size;
-		BString error;
-		status_t status = request->FindData(kEventField, B_MESSAGE_TYPE, i, &data, &size);
-		if (status != B_OK)
-			error << "not a valid message (" << strerror(status) << ")";
-		else
-			status = ReadFlatEvent((const char*)data, (size_t)size, &events[i], &error);
-		if (status != B_OK) {
-			fprintf(stderr, "parlora-server: %s: event %d refused: %s\n",
-					PosterText(*request).String(), (int)i + 1, error.String());
-			error << "; nothing was posted";
-			BMessage reply(kReply);
-			reply.AddInt32(kIndexField, i);
-			_Reply(request, status, error, &reply);
-			return;
-		}
+	if (status != B_OK) {
+		fprintf(stderr, "parlora-server: %s: event %d refused: %s\n", PosterText(*request).String(),
+				(int)refused + 1, error.String());
+		error << "; nothing was posted";
+		BMessage reply(kReply);
+		reply.AddInt32(kIndexField, refused);
+		_Reply(request, status, error, &reply);
+		return;
 	}
 	_Deliver(request, events);
 }
@@ -208,9 +163,10 @@ ParloraServer::_PostEvents(BMessage* request)
 void
 ParloraServer::_PostEvent(BMessage* event)
 {
-	FlatEvent flat;
-	status_t status = FlattenEvent(*event, &flat);
-	if (status != B_OK) {
+	// It is flattened once, with its serial, when it is handed on.
+	ssize_t size = event->FlattenedSize();
+	if (size <= 0) {
+		status_t status = size < 0 ? (status_t)size : B_BAD_DATA;
 		BString error;
 		error << "the event is not a valid message (" << strerror(status) << ")";
 		fprintf(stderr, "parlora-server: %s: event refused: %s\n", PosterText(*event).String(),
@@ -230,7 +186,8 @@ ParloraServer::_PostEvent(BMessage* event)
 		_Reply(event, B_WOULD_BLOCK, error);
 		return;
 	}
-	std::vector<BMessage> events = {*event};
+	std::vector<BMessage> events(1);
+	events[0] = *event;
 	_Deliver(event, events);
 }
 
