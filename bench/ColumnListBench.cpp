@@ -30,6 +30,7 @@
 
 #include "BenchSupport.h"
 #include "interface/ViewPrivate.h"
+#include "LogList.h"
 
 namespace {
 
@@ -45,21 +46,10 @@ Icon()
 	return &icon;
 }
 
-// The log window's five columns; the list is sorted by date.
 BColumnListView*
 MakeList()
 {
-	BColumnListView* list = new BColumnListView(BRect(0, 0, kWidth - 1, kHeight - 1), "list",
-												B_FOLLOW_ALL_SIDES, B_WILL_DRAW, B_PLAIN_BORDER);
-	BDateColumn* date = new BDateColumn("Date", 170, 60, 260, B_ALIGN_RIGHT);
-	list->AddColumn(date, 0);
-	list->AddColumn(new BBitmapColumn("Protocol", 66, 16, 76, B_ALIGN_CENTER), 1);
-	list->AddColumn(new BStringColumn("Sender", 60, 60, 150, B_TRUNCATE_END), 2);
-	list->AddColumn(new BStringColumn("Contents", 170, 70, 300, B_TRUNCATE_END), 3);
-	list->AddColumn(new BStringColumn("Type", 60, 60, 100, B_TRUNCATE_END), 4);
-	list->SetSortingEnabled(true);
-	list->SetSortColumn(date, true, true);
-	return list;
+	return MakeLogList(kWidth, kHeight);
 }
 
 BRow*

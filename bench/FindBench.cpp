@@ -19,28 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "LogList.h"
 #include "LogRow.h"
 #include "RowFilter.h"
 
 namespace {
 
 const int32 kRecords = 1000000;
-
-BColumnListView*
-MakeList()
-{
-	BColumnListView* list = new BColumnListView(BRect(0, 0, 559, 359), "Listing",
-												B_FOLLOW_ALL_SIDES, B_WILL_DRAW, B_PLAIN_BORDER);
-	BDateColumn* date = new BDateColumn("Date", 170, 60, 260, B_ALIGN_RIGHT);
-	list->AddColumn(date, 0);
-	list->AddColumn(new BBitmapColumn("Protocol", 66, 16, 76, B_ALIGN_CENTER), 1);
-	list->AddColumn(new BStringColumn("Sender", 60, 60, 150, B_TRUNCATE_END), 2);
-	list->AddColumn(new BStringColumn("Contents", 170, 70, 300, B_TRUNCATE_END), 3);
-	list->AddColumn(new BStringColumn("Type", 60, 60, 100, B_TRUNCATE_END), 4);
-	list->SetSortingEnabled(true);
-	list->SetSortColumn(date, true, true);
-	return list;
-}
 
 // Chat messages of 2 to 20 words, some capitalised, some not ASCII, over eight years, in
 // the order of their dates as a log holds them.
@@ -64,7 +49,7 @@ Message(std::mt19937& random)
 
 struct Store
 {
-	std::unique_ptr<BColumnListView> list{MakeList()};
+	std::unique_ptr<BColumnListView> list{MakeLogList(560, 360)};
 	std::unique_ptr<RowFilter> filter{new RowFilter(list.get())};
 };
 

@@ -578,15 +578,17 @@ CommandWheel(const char* xText, const char* yText, const char* dyText, const cha
 	});
 }
 
-int
-CommandKey(const char* name, const char* modifiersText)
+struct Keystroke
 {
 	std::string bytes;
-	int32 key, modifiers;
-	if (!KeyByName(name, bytes, key))
-		return Fail(std::string("unknown key ") + name);
-	if (!ModifiersByName(modifiersText, modifiers))
-		return Fail(std::string("unknown modifiers ") + modifiersText);
+	int32 key;
+	int32 modifiers;
+};
+
+// Presses and releases each key in turn in the window that has the focus.
+int
+TypeIntoFocus(const std::vector<Keystroke>& strokes)
+{
 	std::vector<App> apps = Apps();
 	int32 answered;
 	std::vector<WindowEntry> windows = Windows(apps, &answered);
@@ -595,40 +597,47 @@ CommandKey(const char* name, const char* modifiersText)
 	const WindowEntry* window = FocusedWindow(windows);
 	if (window == NULL)
 		return Fail("no window has the keyboard focus");
-	int status = Deliver(*window, DisplayEvent::kKeyDown, 0, 0, 0, modifiers, bytes, key);
-	if (status == 0)
-		Deliver(*window, DisplayEvent::kKeyUp, 0, 0, 0, modifiers, bytes, key, true);
-	return status;
+	for (const Keystroke& stroke : strokes) {
+		int status = Deliver(*window, DisplayEvent::kKeyDown, 0, 0, 0, stroke.modifiers,
+							 stroke.bytes, stroke.key);
+		if (status != 0)
+			return status;
+		Deliver(*window, DisplayEvent::kKeyUp, 0, 0, 0, stroke.modifiers, stroke.bytes, stroke.key,
+				true);
+	}
+	return 0;
 }
 
 int
+CommandKey(const char* name, const char* modifiersText)
+{
+	Keystroke stroke;
+	if (!KeyByName(name, stroke.bytes, stroke.key))
+		return Fail(std::string("unknown key ") + name);
+	if (!ModifiersByName(modifiersText, stroke.modifiers))
+		return Fail(std::string("unknown modifiers ") + modifiersText);
+	return TypeIntoFocus({stroke});
+}
+
+// One key per UTF-8 character, Shift held for a capital letter.
+int
 CommandType(const char* text)
 {
-	std::vector<App> apps = Apps();
-	int32 answered;
-	std::vector<WindowEntry> windows = Windows(apps, &answered);
-	if (answered == 0)
-		return Fail("no application with windows answers");
-	const WindowEntry* window = FocusedWindow(windows);
-	if (window == NULL)
-		return Fail("no window has the keyboard focus");
+	std::vector<Keystroke> strokes;
 	for (const char* at = text; *at != '\0';) {
-		// One UTF-8 character a key.
 		size_t length = 1;
 		while ((at[length] & 0xc0) == 0x80)
 			length++;
-		std::string character(at, length), bytes;
+		std::string character(at, length);
 		at += length;
-		int32 key;
-		if (!KeyByName(character.c_str(), bytes, key))
+		Keystroke stroke;
+		if (!KeyByName(character.c_str(), stroke.bytes, stroke.key))
 			return Fail("cannot type " + character);
-		int32 modifiers = bytes.size() == 1 && isupper((unsigned char)bytes[0]) ? B_SHIFT_KEY : 0;
-		int status = Deliver(*window, DisplayEvent::kKeyDown, 0, 0, 0, modifiers, bytes, key);
-		if (status != 0)
-			return status;
-		Deliver(*window, DisplayEvent::kKeyUp, 0, 0, 0, modifiers, bytes, key, true);
+		stroke.modifiers =
+			stroke.bytes.size() == 1 && isupper((unsigned char)stroke.bytes[0]) ? B_SHIFT_KEY : 0;
+		strokes.push_back(stroke);
 	}
-	return 0;
+	return TypeIntoFocus(strokes);
 }
 
 // Under a window system the host's clipboard, which the display brings.

@@ -461,6 +461,234 @@ TEST_P(SkimbrelTest, TheLoadingThreadEndsWithItsWindow)
 	EXPECT_EQ(viewer, ViewerPid());
 }
 
+namespace {
+
+// Local time of a day and hour.
+int32
+LocalWhen(int year, int month, int day, int hour)
+{
+	struct tm fields = {};
+	fields.tm_year = year - 1900;
+	fields.tm_mon = month - 1;
+	fields.tm_mday = day;
+	fields.tm_hour = hour;
+	fields.tm_isdst = -1;
+	return int32(mktime(&fields));
+}
+
+std::string
+FullDate(int32 when)
+{
+	return test::LocalTime(when, "%A, %B %d %Y, %I:%M:%S %p");
+}
+
+// The contents of rows as be-inspect prints them.
+std::vector<std::string>
+ContentsOf(const std::vector<std::string>& rows)
+{
+	std::vector<std::string> contents;
+	for (const std::string& row : rows) {
+		std::vector<std::string> cells = Fields(row);
+		contents.push_back(cells.size() == 5 ? cells[3] : row);
+	}
+	return contents;
+}
+
+} // namespace
+
+// A user's road through a log without the mouse: the keys reach the list at once, Command+C
+// (or Control+C) copies rows, Command+F finds in any case and by date, Command+G goes to
+// the next match, Escape brings every row back with the selection kept, Return opens the
+// record whole.
+TEST_P(SkimbrelTest, FindsCopiesAndOpensRecordsFromTheKeyboard)
+{
+	const int32 kWhen[] = {LocalWhen(2026, 12, 19, 23), LocalWhen(2026, 12, 20, 9),
+						   LocalWhen(2026, 12, 20, 18), LocalWhen(2026, 12, 21, 8)};
+	BMessage status = test::Record(5, "away", kWhen[2]);
+	status.AddString("old_status", "online");
+	test::PersonAttributes attributes;
+	attributes.logFolder = "log-find";
+	test::WriteFile(test::MakeLogFolder(attributes.logFolder) + "/20261219.binlog",
+					test::Records({test::Record(4, "Grüße aus Zürich", kWhen[0]),
+								   test::Record(3, "see you at FIVE", kWhen[1]), status,
+								   test::Record(4, "ΣΑΣ ευχαριστώ", kWhen[3], "icq")}));
+	Open({Person("Ann", attributes)});
+	ASSERT_TRUE(WaitForLogWindows(1));
+	Window window = WindowsTitled("Parlora - Log Viewer")[0];
+	WaitForRows(window, 4);
+	auto clipboard = [] { return Inspect({"clipboard"}).out; };
+	auto rows = [&](size_t count) { return ContentsOf(WaitForRows(window, count)); };
+	auto texts = [&](const std::string& id) { return Inspect({"texts", id}).out; };
+
+	// No click: Down selects the first row, End the last; Control+C as Command+C.
+	ASSERT_EQ(0, Inspect({"key", "Down"}).status);
+	ASSERT_EQ(0, Inspect({"key", "c", "command"}).status);
+	EXPECT_TRUE(test::WaitFor([&] {
+		return clipboard() == FullDate(kWhen[0]) + "\tAnn\tGrüße aus Zürich\tMSG\n";
+	})) << clipboard();
+	ASSERT_EQ(0, Inspect({"key", "End"}).status);
+	ASSERT_EQ(0, Inspect({"key", "c", "control"}).status);
+	EXPECT_TRUE(test::WaitFor([&] {
+		return clipboard() == FullDate(kWhen[3]) + "\tAnn\tΣΑΣ ευχαριστώ\tMSG\n";
+	})) << clipboard();
+
+	// The find bar, as the user types.
+	ASSERT_EQ(0, Inspect({"key", "f", "command"}).status);
+	ASSERT_EQ(0, Inspect({"type", "ZÜRICH"}).status);
+	EXPECT_EQ(rows(1), (std::vector<std::string>{"Grüße aus Zürich"}));
+	EXPECT_TRUE(test::WaitFor([&] {
+		return texts(window.id).find("\t1 of 4") != std::string::npos;
+	})) << texts(window.id);
+	const std::pair<const char*, std::vector<std::string>> kFinds[] = {
+		{"σας", {"ΣΑΣ ευχαριστώ"}},
+		{"since:2026-12-20 until:2026-12-20", {"see you at FIVE", "away"}},
+		{"until:2026-12-20 ann", {"Grüße aus Zürich", "away"}},
+		{"nothing like it", {}},
+	};
+	for (const auto& [typed, found] : kFinds) {
+		// Command+F again selects the bar's text, which the typing replaces.
+		ASSERT_EQ(0, Inspect({"key", "f", "control"}).status);
+		ASSERT_EQ(0, Inspect({"type", typed}).status);
+		EXPECT_EQ(rows(found.size()), found) << typed;
+	}
+
+	// Command+G selects the next match; Escape shows every row, that one still selected.
+	ASSERT_EQ(0, Inspect({"key", "f", "command"}).status);
+	ASSERT_EQ(0, Inspect({"type", "you"}).status);
+	EXPECT_EQ(rows(1), (std::vector<std::string>{"see you at FIVE"}));
+	ASSERT_EQ(0, Inspect({"key", "g", "command"}).status);
+	ASSERT_EQ(0, Inspect({"key", "Escape"}).status);
+	rows(4);
+	EXPECT_TRUE(test::WaitFor([&] { return texts(window.id).find(" of 4") == std::string::npos; }))
+		<< "the find bar stayed";
+	ASSERT_EQ(0, Inspect({"key", "c", "command"}).status);
+	EXPECT_TRUE(test::WaitFor([&] {
+		return clipboard() == FullDate(kWhen[1]) + "\tYou\tsee you at FIVE\tMSG\n";
+	})) << clipboard();
+
+	// Return opens the record; the status change shows both statuses.
+	ASSERT_EQ(0, Inspect({"key", "Down"}).status);
+	ASSERT_EQ(0, Inspect({"key", "Return"}).status);
+	std::string title = "Ann - " + FullDate(kWhen[2]);
+	ASSERT_TRUE(test::WaitFor([&] { return !WindowsTitled(title).empty(); })) << title;
+	Window record = WindowsTitled(title)[0];
+	std::string shown;
+	for (const char* line : {"From: Ann", "Protocol: jabber", "Kind: STATUS", "Old status: online",
+							 "New status: away"}) {
+		EXPECT_TRUE(test::WaitFor([&] {
+			shown = texts(record.id);
+			return shown.find(std::string("\t") + line + "\n") != std::string::npos;
+		})) << line
+			<< " in " << shown;
+	}
+	EXPECT_NE(shown.find("\t" + FullDate(kWhen[2]) + "\n"), std::string::npos) << shown;
+	// With nothing selected, a copy takes the whole record.
+	ASSERT_EQ(0, Inspect({"key", "c", "command"}).status);
+	EXPECT_TRUE(test::WaitFor([&] {
+		return clipboard() == FullDate(kWhen[2]) +
+								  "\nFrom: Ann\nProtocol: jabber\nKind: STATUS\nOld status: "
+								  "online\nNew status: away\n\naway\n";
+	})) << clipboard();
+	ASSERT_EQ(0, Inspect({"key", "Escape"}).status);
+	EXPECT_TRUE(test::WaitFor([&] { return WindowsTitled(title).empty(); }));
+	EXPECT_EQ(1u, WindowsTitled("Parlora - Log Viewer").size());
+}
+
+// A long message reads whole in its record window, wrapped to the window's width.
+TEST_P(SkimbrelTest, RecordWindowWrapsALongMessage)
+{
+	std::string message;
+	for (int i = 0; i < 60; i++)
+		message += "word" + std::to_string(i) + " ";
+	message += "end";
+	test::PersonAttributes attributes;
+	attributes.logFolder = "log-long";
+	test::WriteFile(test::MakeLogFolder(attributes.logFolder) + "/20260101.binlog",
+					test::Records({test::Record(4, message, 1767225600)}));
+	Open({Person("Ann", attributes)});
+	ASSERT_TRUE(WaitForLogWindows(1));
+	Window window = WindowsTitled("Parlora - Log Viewer")[0];
+	WaitForRows(window, 1);
+	ASSERT_EQ(0, Inspect({"key", "Down"}).status);
+	ASSERT_EQ(0, Inspect({"key", "Return"}).status);
+	std::string title = "Ann - " + FullDate(1767225600);
+	ASSERT_TRUE(test::WaitFor([&] { return !WindowsTitled(title).empty(); })) << title;
+	Window record = WindowsTitled(title)[0];
+	std::string tree;
+	ASSERT_TRUE(test::WaitFor([&] {
+		tree = Inspect({"tree", record.id}).out;
+		return tree.find("\tContents\t") != std::string::npos;
+	})) << tree;
+	EXPECT_NE(tree.find("\t" + message + "\n"), std::string::npos) << tree;
+	// Shown as several lines, none wider than the window, and together the whole message.
+	std::string joined;
+	int lines = 0;
+	for (const std::string& line : Lines(Inspect({"texts", record.id}).out)) {
+		std::vector<std::string> fields = Fields(line);
+		if (fields.size() == 3 && fields[0] == "Contents") {
+			joined += fields[2];
+			lines++;
+		}
+	}
+	EXPECT_GT(lines, 3);
+	EXPECT_EQ(joined, message);
+}
+
+// While the window is open, what the logger appends to a day file, and a new day file, show
+// once each at their place by date; the folder's removal ends the following quietly.
+TEST_P(SkimbrelTest, FollowsTheLogLive)
+{
+	fServer = test::Spawn({"parlora-server"});
+	ASSERT_TRUE(test::WaitFor([] {
+		BMessenger server;
+		return IM::GetServer(&server, false) == B_OK;
+	})) << "parlora-server did not come up";
+	fLogger = test::Spawn({"quillet"});
+	std::string store = std::string(getenv("BE_BOOT")) + "/home/Logs/IM/binlog";
+	ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::is_directory(store); }));
+	std::string ann = fPeople + "/Ann";
+	ASSERT_EQ(0, test::Run({"be-person", "--name", "Ann", "--nickname", "ann", "--connections",
+							"jabber:ann@example.org", ann})
+					 .status);
+	auto post = [&](const char* kind, const char* text) {
+		test::RunResult posted = test::Run({"parlora-post", kind, "--contact", ann, "--protocol",
+											"jabber", "--id", "ann@example.org", "--text", text});
+		ASSERT_EQ(0, posted.status) << posted.err;
+	};
+	post("message", "before the window");
+	std::string folder;
+	ASSERT_TRUE(test::WaitFor([&] {
+		std::error_code error;
+		for (const auto& entry : std::filesystem::directory_iterator(store, error))
+			folder = entry.path();
+		return !folder.empty();
+	}));
+	ASSERT_EQ(0, test::Run({"be-open", ann}).status);
+	ASSERT_TRUE(WaitForLogWindows(1));
+	Window window = WindowsTitled("Parlora - Log Viewer")[0];
+	WaitForRows(window, 1);
+
+	post("sent", "while it is open");
+	post("message", "and once more");
+	EXPECT_EQ(ContentsOf(WaitForRows(window, 3)),
+			  (std::vector<std::string>{"before the window", "while it is open", "and once more"}));
+
+	// A day file of its own, from an earlier day, stands first.
+	test::WriteFile(folder + "/20200101.binlog",
+					test::Records({test::Record(4, "from an older day", 1577880000)}));
+	EXPECT_EQ(ContentsOf(WaitForRows(window, 4)),
+			  (std::vector<std::string>{"from an older day", "before the window",
+										"while it is open", "and once more"}));
+	// Nothing came twice: one more record makes five rows, not more.
+	post("message", "the last");
+	EXPECT_EQ(WaitForRows(window, 5).size(), 5u);
+
+	std::filesystem::remove_all(folder);
+	post("message", "after the folder went");
+	EXPECT_EQ(WaitForRows(window, 5).size(), 5u);
+	EXPECT_EQ(1u, WindowsTitled("Parlora - Log Viewer").size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Display, SkimbrelTest, testing::Values("headless", "sdl"),
 						 [](const testing::TestParamInfo<const char*>& info) {
 							 return std::string(info.param);
