@@ -82,15 +82,20 @@ protected:
 		return image;
 	}
 
-	// On SDL: waits until the X screen shows the shot at the frame (it follows a moment
-	// after the layer drew); empty when it did, else what differs.
+	// Empty when the shot is the frame's size and, on SDL, the X screen shows it at the
+	// frame; else what differs.
+	std::string Mismatch(const DisplayRect& frame, const DisplayImage& shot)
+	{
+		return Sdl() ? test::CompareWithScreen(fScreen, frame, shot)
+					 : test::SizeMismatch(frame, shot);
+	}
+
+	// The same, once the X screen had a moment to follow what the layer drew.
 	std::string ScreenMismatch(const DisplayRect& frame, const DisplayImage& shot)
 	{
-		if (!Sdl())
-			return "";
 		std::string mismatch;
 		test::WaitFor([&] {
-			mismatch = test::CompareWithScreen(fScreen, frame, shot);
+			mismatch = Mismatch(frame, shot);
 			return mismatch.empty();
 		});
 		return mismatch;
@@ -214,6 +219,32 @@ TEST_P(DisplayBackEndTest, GrownWindowShowsItsViewColourUntilItDraws)
 	DisplayImage drawn = Shot(fId);
 	ASSERT_EQ(360, drawn.width);
 	EXPECT_EQ("", ScreenMismatch(grown, drawn));
+}
+
+// A window that resizes itself step by step, one message each, drawing between the steps while
+// the window system answers them: each walk ends with the whole last picture at its frame.
+TEST_P(DisplayBackEndTest, WindowResizedStepByStepEndsWholeAtItsFrame)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	for (int walk = 0; walk < 8 && !HasFailure(); walk++) {
+		DisplayRect frame = kFrame;
+		if (walk % 2 == 0)
+			frame.bottom += 300;
+		EXPECT_EQ(0, Inspect({"key", "s"}).status);
+		ASSERT_TRUE(test::WaitFor([&] {
+			return Inspect({"windows"}).out.find("\tInspect me\t" + FrameText(frame) + "\t") !=
+				   std::string::npos;
+		})) << "walk "
+			<< walk << ": " << Inspect({"windows"}).out;
+		std::string mismatch;
+		EXPECT_TRUE(test::WaitFor(
+			[&] {
+				mismatch = Mismatch(frame, Shot(fId));
+				return mismatch.empty();
+			},
+			std::chrono::seconds(3)))
+			<< "walk " << walk << ": " << mismatch;
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, DisplayBackEndTest, testing::Values("headless", "sdl"),

@@ -104,14 +104,22 @@ XScreen::Pixels(const BPrivate::DisplayRect& rect) const
 }
 
 std::string
+SizeMismatch(const BPrivate::DisplayRect& frame, const BPrivate::DisplayImage& shot)
+{
+	if (shot.width == frame.Width() && shot.height == frame.Height())
+		return "";
+	return "the frame is " + std::to_string(frame.Width()) + " x " +
+		   std::to_string(frame.Height()) + ", the last picture " + std::to_string(shot.width) +
+		   " x " + std::to_string(shot.height);
+}
+
+std::string
 CompareWithScreen(const XScreen& screen, const BPrivate::DisplayRect& frame,
 				  const BPrivate::DisplayImage& shot)
 {
-	if (shot.width != frame.Width() || shot.height != frame.Height()) {
-		return "the frame is " + std::to_string(frame.Width()) + " x " +
-			   std::to_string(frame.Height()) + ", the last picture " + std::to_string(shot.width) +
-			   " x " + std::to_string(shot.height);
-	}
+	std::string size = SizeMismatch(frame, shot);
+	if (!size.empty())
+		return size;
 	BPrivate::DisplayImage shown = screen.Pixels(frame);
 	size_t differing = 0, first = 0;
 	for (size_t i = 0; i < shot.pixels.size(); i++) {

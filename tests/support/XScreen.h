@@ -40,6 +40,9 @@ private:
 	_XDisplay* fX = nullptr;
 };
 
+// Empty when the window's shot is the frame's size, else both sizes.
+std::string SizeMismatch(const BPrivate::DisplayRect& frame, const BPrivate::DisplayImage& shot);
+
 // Empty when the screen shows the window's shot whole at the frame, its size the frame's;
 // else what differs.
 std::string CompareWithScreen(const XScreen& screen, const BPrivate::DisplayRect& frame,

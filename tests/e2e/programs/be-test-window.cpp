@@ -1,6 +1,6 @@
 // A small application for the end-to-end tests of be-inspect: one window with a label, a
-// button and a view that reports its input on standard output and grows the window on a
-// key; with --alert it also shows an alert from the application's thread, whose Escape
+// button and a view that reports its input on standard output and resizes the window on
+// keys; with --alert it also shows an alert from the application's thread, whose Escape
 // shortcut is its first button; with --notice also a borderless window on all workspaces
 // that never takes the focus.
 #include <Alert.h>
@@ -15,6 +15,11 @@
 #include <string.h>
 
 namespace {
+
+// One step of a walk of the window's height, one message each.
+const uint32 kStep = 'step';
+const int32 kSteps = 30;
+const float kStepSize = 10;
 
 // Reports what reaches it, one line each, for the tests to wait for.
 class ReportView : public BView
@@ -47,7 +52,8 @@ public:
 		fflush(stdout);
 	}
 
-	// "g" grows the window and holds its drawing back until "d".
+	// "g" grows the window and holds its drawing back until "d"; "s" walks its height to
+	// the other end of 200..500 step by step, as a window that grows with what it shows.
 	void KeyDown(const char* bytes, int32 numBytes) override
 	{
 		if (bytes[0] == 'g') {
@@ -55,6 +61,12 @@ public:
 			Window()->ResizeBy(60, 40);
 		} else if (bytes[0] == 'd')
 			Window()->EnableUpdates();
+		else if (bytes[0] == 's') {
+			BMessage step(kStep);
+			step.AddInt32("left", kSteps);
+			step.AddFloat("by", Window()->Bounds().Height() >= 499 ? -kStepSize : kStepSize);
+			Window()->PostMessage(&step);
+		}
 		BMessage* message = Window()->CurrentMessage();
 		printf("key %d modifiers %d\n", int(uint8(bytes[0])),
 			   int(message != NULL ? message->GetInt32("modifiers", 0) : 0));
@@ -91,6 +103,16 @@ public:
 		if (message->what == 'okay') {
 			printf("button\n");
 			fflush(stdout);
+			return;
+		}
+		if (message->what == kStep) {
+			// The window system's answers to the earlier steps come between the steps.
+			ResizeBy(0, message->GetFloat("by", 0));
+			int32 left = message->GetInt32("left", 0) - 1;
+			if (left > 0) {
+				message->ReplaceInt32("left", left);
+				PostMessage(message);
+			}
 			return;
 		}
 		BWindow::MessageReceived(message);
