@@ -38,6 +38,11 @@ class BField
 public:
 	BField();
 	virtual ~BField();
+
+	// A list holds as many fields as rows, several each: they are kept without an
+	// allocator's header apiece.
+	static void* operator new(size_t size);
+	static void operator delete(void* field, size_t size);
 };
 
 class BColumn
@@ -93,6 +98,10 @@ public:
 	BRow(float height = 16.0f);
 	// Deletes the fields.
 	virtual ~BRow();
+
+	// Kept as the fields are.
+	static void* operator new(size_t size);
+	static void operator delete(void* row, size_t size);
 
 	// Nested rows are not supported: a row has no latch and is never expanded.
 	virtual bool HasLatch() const { return false; }
