@@ -45,6 +45,15 @@ FindIndex::Match(const FindQuery& query, std::vector<uint8>& matches) const
 	}
 }
 
+void
+FindIndex::MatchAmong(const FindQuery& query, const std::vector<uint32>& records,
+					  std::vector<uint8>& matches) const
+{
+	matches.assign(Count(), 0);
+	for (uint32 record : records)
+		matches[record] = Matches(record, query);
+}
+
 bool
 FindIndex::Matches(uint32 record, const FindQuery& query) const
 {

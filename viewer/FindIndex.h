@@ -21,6 +21,10 @@ public:
 
 	// matches[n] is 1 for each record n that the query finds, else 0.
 	void Match(const FindQuery& query, std::vector<uint8>& matches) const;
+	// The same, looking only at the records given, in ascending order: for a query that
+	// narrows one whose matches they are.
+	void MatchAmong(const FindQuery& query, const std::vector<uint32>& records,
+					std::vector<uint8>& matches) const;
 	bool Matches(uint32 record, const FindQuery& query) const;
 
 private:

@@ -6,6 +6,9 @@
 
 #include "LogRow.h"
 
+// Below one in this many records found, the next narrower search looks only at those.
+static const size_t kFewFound = 4;
+
 RowFilter::~RowFilter()
 {
 	if (!fFiltered)
@@ -36,8 +39,11 @@ RowFilter::AddRow(LogRow* row)
 	auto place = std::upper_bound(fAllRows.begin(), fAllRows.end(), row, before);
 	fAllRecords.insert(fAllRecords.begin() + (place - fAllRows.begin()), row->Record());
 	fAllRows.insert(place, row);
-	if (fIndex.Matches(row->Record(), fQuery))
+	if (fIndex.Matches(row->Record(), fQuery)) {
 		fList->AddRow(row);
+		if (fFoundKept)
+			fFound.push_back(row->Record());
+	}
 }
 
 void
@@ -58,12 +64,24 @@ RowFilter::Apply(const char* text)
 		_Order();
 	}
 
+	// Typing on narrows the search: only what the last one found can be found.
 	std::vector<uint8> matches;
-	fIndex.Match(query, matches);
+	if (fFoundKept && query.Narrows(fQuery))
+		fIndex.MatchAmong(query, fFound, matches);
+	else
+		fIndex.Match(query, matches);
 	std::vector<BRow*> shown;
 	for (size_t i = 0; i < fAllRows.size(); i++) {
 		if (matches[fAllRecords[i]])
 			shown.push_back(fAllRows[i]);
+	}
+	fFoundKept = shown.size() <= matches.size() / kFewFound;
+	fFound.clear();
+	if (fFoundKept) {
+		for (uint32 record = 0; record < matches.size(); record++) {
+			if (matches[record])
+				fFound.push_back(record);
+		}
 	}
 	// A narrower query that finds as many rows finds the same ones.
 	if (!query.Narrows(fQuery) || int32(shown.size()) != fList->CountRows())
@@ -113,4 +131,6 @@ RowFilter::ShowAll()
 	fAllRecords.shrink_to_fit();
 	fFiltered = false;
 	fQuery = FindQuery();
+	fFound.clear();
+	fFoundKept = false;
 }

@@ -58,6 +58,10 @@ private:
 	// The list's sort keys when fAllRows was put in its order.
 	std::vector<SortKey> fOrderedBy;
 	FindQuery fQuery;
+	// The records fQuery found, in ascending order, while they are few enough to search
+	// among them instead of through every record.
+	std::vector<uint32> fFound;
+	bool fFoundKept = false;
 };
 
 #endif // ROW_FILTER_H

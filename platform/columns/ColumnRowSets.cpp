@@ -27,8 +27,11 @@ BColumnListView::ReplaceRows(const std::vector<BRow*>& rows)
 					slot = 0;
 				}
 				// Rows come in the leaf's order: the search goes on where the last one ended.
-				for (int32 i = 0; i < leaf->count && found < 0; i++) {
-					int32 at = (slot + i) % leaf->count;
+				for (int32 at = slot; at < leaf->count && found < 0; at++) {
+					if (leaf->entries[at].row == row)
+						found = at;
+				}
+				for (int32 at = 0; at < slot && found < 0; at++) {
 					if (leaf->entries[at].row == row)
 						found = at;
 				}

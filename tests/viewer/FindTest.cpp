@@ -200,12 +200,18 @@ TEST_F(RowFilterTest, ShowsWhatItFindsAndGivesEveryRowBack)
 	EXPECT_EQ(Shown(), (std::vector<std::string>{"one more", "second one", "first one"}));
 	fFilter->Apply("second");
 	EXPECT_EQ(Shown(), (std::vector<std::string>{"second one"}));
+	// Typing on searches only among what was found, and a row that came meanwhile with it.
+	Add("Ann", "second two", 50);
+	fFilter->Apply("second t");
+	EXPECT_EQ(Shown(), (std::vector<std::string>{"second two"}));
+	fFilter->Apply("second");
+	EXPECT_EQ(Shown(), (std::vector<std::string>{"second two", "second one"}));
 	EXPECT_EQ(fList->CurrentSelection(), nullptr);
 
 	fFilter->Apply("");
 	EXPECT_FALSE(fFilter->IsFiltered());
-	EXPECT_EQ(Shown(),
-			  (std::vector<std::string>{"one more", "third", "second one", "first one", "zero"}));
+	EXPECT_EQ(Shown(), (std::vector<std::string>{"second two", "one more", "third", "second one",
+												 "first one", "zero"}));
 }
 
 // The rows a filter hides are deleted with it; the list deletes the others.
