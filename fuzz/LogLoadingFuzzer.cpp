@@ -25,6 +25,7 @@
 #include "LogFollower.h"
 #include "LogLoading.h"
 #include "LogStoreLayout.h"
+#include "SameContent.h"
 
 namespace {
 
@@ -136,33 +137,6 @@ RecordsOf(const uint8_t* data, size_t size)
 	return records;
 }
 
-// The same code and the same fields with the same items.
-bool
-SameContent(const BMessage& a, const BMessage& b)
-{
-	if (a.what != b.what || a.CountNames(B_ANY_TYPE) != b.CountNames(B_ANY_TYPE))
-		return false;
-	char* name;
-	type_code type;
-	int32 count;
-	for (int32 i = 0; a.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
-		type_code otherType;
-		int32 otherCount;
-		if (b.GetInfo(name, &otherType, &otherCount) != B_OK || otherType != type ||
-			otherCount != count)
-			return false;
-		for (int32 item = 0; item < count; item++) {
-			const void *data, *otherData;
-			ssize_t size, otherSize;
-			if (a.FindData(name, type, item, &data, &size) != B_OK ||
-				b.FindData(name, type, item, &otherData, &otherSize) != B_OK || size != otherSize ||
-				memcmp(data, otherData, size) != 0)
-				return false;
-		}
-	}
-	return true;
-}
-
 } // namespace
 
 extern "C" int
@@ -180,7 +154,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (received.size() != expected.size())
 		__builtin_trap();
 	for (size_t i = 0; i < received.size(); i++) {
-		if (!SameContent(received[i], expected[i]))
+		if (!test::SameContent(received[i], expected[i]))
 			__builtin_trap();
 	}
 	return 0;

@@ -27,6 +27,7 @@
 #include "LogFollower.h"
 #include "LogLoading.h"
 #include "MessageSupport.h"
+#include "SameContent.h"
 #include "TestSupport.h"
 
 using test::Flattened;
@@ -86,34 +87,6 @@ private:
 	std::vector<BMessage> fReceived;
 	std::vector<BMessage> fProgress;
 };
-
-// The same code and the same fields with the same items; delivery leaves its own marks in
-// the flattened form, so that is not compared.
-bool
-SameContent(const BMessage& a, const BMessage& b)
-{
-	if (a.what != b.what || a.CountNames(B_ANY_TYPE) != b.CountNames(B_ANY_TYPE))
-		return false;
-	char* name;
-	type_code type;
-	int32 count;
-	for (int32 i = 0; a.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
-		type_code otherType;
-		int32 otherCount;
-		if (b.GetInfo(name, &otherType, &otherCount) != B_OK || otherType != type ||
-			otherCount != count)
-			return false;
-		for (int32 item = 0; item < count; item++) {
-			const void *data, *otherData;
-			ssize_t size, otherSize;
-			if (a.FindData(name, type, item, &data, &size) != B_OK ||
-				b.FindData(name, type, item, &otherData, &otherSize) != B_OK || size != otherSize ||
-				memcmp(data, otherData, size) != 0)
-				return false;
-		}
-	}
-	return true;
-}
 
 std::vector<std::string>
 Texts(const std::vector<BMessage>& records)
@@ -182,8 +155,8 @@ TEST_F(LogLoadingTest, SendsEachEventRecordUnchangedAndNothingElse)
 	EXPECT_EQ(0, Load(person));
 	std::vector<BMessage> received = fCollector->Received();
 	ASSERT_EQ(2u, received.size());
-	EXPECT_TRUE(SameContent(records[0], received[0]));
-	EXPECT_TRUE(SameContent(records[3], received[1]));
+	EXPECT_TRUE(test::SameContent(records[0], received[0]));
+	EXPECT_TRUE(test::SameContent(records[3], received[1]));
 }
 
 TEST_F(LogLoadingTest, AnEmptyFolderSendsNothing)
