@@ -129,3 +129,28 @@ TEST_F(JournalTest, DamagedTailIsSetAside)
 								  ": its last 100 bytes are not whole records: set aside as " +
 								  named + ".damaged-1"}));
 }
+
+// While no process of the client runs, its journal keeps at most its bound: each event
+// beyond it is said in one line, the posters are not held back, and the next process gets
+// every event that was kept, in order.
+TEST_F(JournalTest, KeepsNoMoreThanItsBoundForAClientThatIsGone)
+{
+	Kill(StartListener("gone", {"--client", "logger"}));
+	const int kCount = 2400; // of 30 KB: more than the bound
+	std::string path = fFolder + "/big.jsonl";
+	test::WriteFile(path, NumberedStream(kCount, 30 * 1024));
+	test::RunResult posted = Post({"--from", path});
+	ASSERT_EQ(posted.status, 0) << posted.err;
+	std::vector<std::string> errors = ServerErrors();
+	ASSERT_GT(errors.size(), 0u) << "every event was kept";
+	for (const std::string& line : errors) {
+		EXPECT_EQ(line, "parlora-server: logger: event 'IMme' not kept: it does not listen now "
+						"and its journal holds the most it may");
+	}
+	size_t kept = kCount - errors.size();
+	EXPECT_LE(FileSize(JournalPath("logger")), 70u * 1024 * 1024);
+
+	StartListener("back", {"--client", "logger", "--expect", std::to_string(kept)});
+	ASSERT_TRUE(WaitForLines("back", 2));
+	EXPECT_EQ(Lines("back").at(1), "received " + std::to_string(kept) + " in order");
+}
