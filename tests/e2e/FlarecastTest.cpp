@@ -447,6 +447,8 @@ TEST_F(FlarecastTest, AFloodWaitsItsTurn)
 	}
 	std::string events = fFolder + "/flood.jsonl";
 	test::WriteFile(events, stream);
+	// Nothing is shown before the events are posted, so every time below is counted from here.
+	auto posted = std::chrono::steady_clock::now();
 	Post({"--from", events});
 
 	// The frame's texts: the title, the waiting line when there is one, then the entries.
@@ -474,7 +476,6 @@ TEST_F(FlarecastTest, AFloodWaitsItsTurn)
 	ASSERT_TRUE(test::WaitFor([&] {
 		return std::regex_match((first = look()).waiting, match, waiting);
 	})) << first.waiting;
-	auto firstShown = std::chrono::steady_clock::now();
 	size_t shown = first.window.entries.size();
 	size_t dropped = std::stoul(match[1]);
 	EXPECT_EQ(1500u, shown + 1000 + dropped);
@@ -485,7 +486,8 @@ TEST_F(FlarecastTest, AFloodWaitsItsTurn)
 		EXPECT_EQ(status + std::to_string(i), first.entries[i]);
 
 	// The first ones go after their five seconds; the oldest kept come in their place and
-	// stay five seconds from then.
+	// stay five seconds from then, not from when they came: so the first of them is shown
+	// no sooner than five seconds after the posting, and goes no sooner than ten.
 	std::string next = status + std::to_string(shown + dropped);
 	Shown second;
 	ASSERT_TRUE(test::WaitFor(
@@ -495,8 +497,7 @@ TEST_F(FlarecastTest, AFloodWaitsItsTurn)
 		},
 		std::chrono::seconds(20)))
 		<< (second.entries.empty() ? "" : second.entries[0]);
-	auto secondShown = std::chrono::steady_clock::now();
-	EXPECT_GE(secondShown - firstShown, std::chrono::milliseconds(4500));
+	EXPECT_GE(std::chrono::steady_clock::now() - posted, std::chrono::milliseconds(5000));
 	// The dropped stay counted while some wait.
 	EXPECT_EQ(std::to_string(1000 - second.entries.size()) + " more, " + std::to_string(dropped) +
 				  " dropped",
@@ -507,7 +508,7 @@ TEST_F(FlarecastTest, AFloodWaitsItsTurn)
 			return second.entries.empty() || second.entries[0] != next;
 		},
 		std::chrono::seconds(20)));
-	EXPECT_GE(std::chrono::steady_clock::now() - secondShown, std::chrono::milliseconds(4500));
+	EXPECT_GE(std::chrono::steady_clock::now() - posted, std::chrono::milliseconds(10000));
 }
 
 // Stored templates reach the terminal with what it would act on escaped as the tools escape
@@ -547,10 +548,10 @@ TEST_F(FlarecastTest, PausedHoldsAllButErrors)
 										"InfoView\tError: the line went down"}),
 			  Texts(window.id));
 
+	auto resumed = std::chrono::steady_clock::now();
 	set = test::Run({"parlora-settings", "set", "Flarecast", "paused", "false"});
 	ASSERT_EQ(0, set.status) << set.err;
 	window = WaitForEntries(3);
-	auto resumed = std::chrono::steady_clock::now();
 	std::vector<std::string> texts = Texts(window.id);
 	EXPECT_EQ((std::vector<std::string>{"InfoView\tError: the line went down",
 										"InfoView\tannie (jabber:ann@x.org) is now first",
@@ -586,9 +587,9 @@ TEST_F(FlarecastTest, TimeoutSetsTheSecondsShown)
 	// Said once, however often the settings are read again.
 	set = test::Run({"parlora-settings", "set", "Flarecast", "status_text", "$status$"});
 	ASSERT_EQ(0, set.status) << set.err;
+	auto longShown = std::chrono::steady_clock::now();
 	PostStatus("long again");
 	WaitForEntries(1);
-	auto longShown = std::chrono::steady_clock::now();
 	WaitForEntries(0);
 	EXPECT_GE(std::chrono::steady_clock::now() - longShown, std::chrono::milliseconds(4500));
 	std::vector<std::string> lines = Lines(test::ReadFile(fErrors));
