@@ -164,7 +164,8 @@ TEST_F(FaultTest, StoppedListenerIsWaitedForNotDropped)
 	// The stop itself is the fault: it must outlast the server's send and query timeouts.
 	std::this_thread::sleep_for(std::chrono::seconds(5));
 	kill(stopped, SIGCONT);
-	ASSERT_TRUE(WaitForLines("stopped", expected.size()));
+	ASSERT_TRUE(WaitForLines("stopped", expected.size()))
+		<< "the listener is " << test::DescribeProcess(stopped);
 	EXPECT_EQ(Lines("stopped"), expected);
 	EXPECT_EQ(ServerErrors(), std::vector<std::string>());
 }
@@ -283,7 +284,8 @@ TEST_F(FaultTest, BacklogBehindAStoppedListenerIsBounded)
 							  std::chrono::seconds(60)));
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 	for (const char* name : {"stopped", "brisk"}) {
-		ASSERT_TRUE(WaitForLines(name, 2)) << name;
+		ASSERT_TRUE(WaitForLines(name, 2, std::chrono::seconds(60)))
+			<< name << "; the stopped listener is " << test::DescribeProcess(stopped);
 		EXPECT_EQ(Lines(name).at(1), "received " + std::to_string(kCount) + " in order") << name;
 	}
 	long peak = test::StatusKilobytes(fServer, "VmHWM:");
@@ -313,7 +315,8 @@ TEST_F(FaultTest, PosterHeldBackForLongEndsWithSuccess)
 	ASSERT_TRUE(test::WaitFor([&] { return waitpid(poster, &status, WNOHANG) == poster; },
 							  std::chrono::seconds(60)));
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test::ReadFile(errors);
-	ASSERT_TRUE(WaitForLines("stopped", 2));
+	ASSERT_TRUE(WaitForLines("stopped", 2, std::chrono::seconds(60)))
+		<< "the listener is " << test::DescribeProcess(stopped);
 	EXPECT_EQ(Lines("stopped").at(1), "received " + std::to_string(kCount) + " in order");
 }
 
@@ -350,7 +353,8 @@ TEST_F(FaultTest, EventsOfAPosterThatDoesNotWaitAreRefusedBeyondTheBound)
 	EXPECT_GT(refused, 0u) << "every event was queued";
 	kill(stopped, SIGCONT);
 	// What was taken and what was refused add up to what was sent.
-	EXPECT_TRUE(WaitForLines("stopped", 1 + kCount - refused));
+	EXPECT_TRUE(WaitForLines("stopped", 1 + kCount - refused))
+		<< "the listener is " << test::DescribeProcess(stopped);
 	std::vector<std::string> lines = Lines("stopped");
 	ASSERT_EQ(lines.size(), 1 + kCount - refused);
 	for (size_t i = 1; i < lines.size(); i++)
@@ -379,7 +383,9 @@ TEST_F(FaultTest, StoppingServerHandsItsBacklogOn)
 	// The listener goes on only after the server was told to stop.
 	std::this_thread::sleep_for(std::chrono::seconds(1));
 	kill(stopped, SIGCONT);
-	ASSERT_TRUE(WaitForLines("stopped", 2));
+	ASSERT_TRUE(WaitForLines("stopped", 2))
+		<< "the listener is " << test::DescribeProcess(stopped) << "; the server said "
+		<< testing::PrintToString(ServerErrors());
 	EXPECT_EQ(Lines("stopped").at(1), "received " + std::to_string(kCount) + " in order");
 	int status;
 	ASSERT_TRUE(test::WaitFor([&] { return waitpid(fServer, &status, WNOHANG) == fServer; },

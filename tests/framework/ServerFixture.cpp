@@ -74,9 +74,10 @@ ServerFixture::Lines(const std::string& name) const
 }
 
 bool
-ServerFixture::WaitForLines(const std::string& name, size_t count) const
+ServerFixture::WaitForLines(const std::string& name, size_t count,
+							std::chrono::milliseconds timeout) const
 {
-	return test::WaitFor([&] { return Lines(name).size() >= count; });
+	return test::WaitFor([&] { return Lines(name).size() >= count; }, timeout);
 }
 
 int

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,10 @@ protected:
 	std::string OutPath(const std::string& name) const;
 	std::vector<std::string> Lines(const std::string& name) const;
 	// Waits until the listener has written at least `count` lines.
-	bool WaitForLines(const std::string& name, size_t count) const;
+	// The listener's backlog after a long stop is up to the server's bound (64 MB): it takes
+	// more than the usual wait to work through under load.
+	bool WaitForLines(const std::string& name, size_t count,
+					  std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
 	// Tells a listener to stop listening or quit its manager ("stop", "quit", ...), and
 	// waits until it has.

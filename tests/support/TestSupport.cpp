@@ -220,6 +220,31 @@ StatusKilobytes(int pid, const char* field)
 	return -1;
 }
 
+std::string
+DescribeProcess(int pid)
+{
+	siginfo_t info = {};
+	if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+		if (info.si_code == CLD_EXITED)
+			return "exited with " + std::to_string(info.si_status);
+		return "killed by signal " + std::to_string(info.si_status) + " (" +
+			   strsignal(info.si_status) + ")";
+	}
+	std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+	size_t end = stat.rfind(')');
+	if (end == std::string::npos || end + 2 >= stat.size())
+		return "gone";
+	switch (stat[end + 2]) {
+	case 'T':
+	case 't':
+		return "stopped";
+	case 'Z':
+		return "ended, not yet waited for";
+	default:
+		return "running";
+	}
+}
+
 void
 WriteFile(const std::string& path, const std::string& content)
 {

@@ -282,17 +282,25 @@ TEST_P(SenderEndTest, EverythingSentReachesAReceiverThatWasStopped)
 		bytes += sizeof(BPrivate::FrameHeader) + message.FlattenedSize();
 	}
 	kill(fPid, SIGSTOP);
+	bigtime_t start = system_time();
 	test::RunResult result =
 		test::Run({std::string(BE_BIN_DIR) + "/be-test-sender", GetParam(), std::to_string(count),
 				   std::to_string(fPeer.Team()), std::to_string(fPeer.Port()),
 				   std::to_string(fPeer.Token())});
+	bigtime_t took = system_time() - start;
+	std::string stopped = test::DescribeProcess(fPid);
 	kill(fPid, SIGCONT);
 	ASSERT_EQ(result.status, 0) << result.err;
 	// What the sender could not send before it ended comes after its end.
 	BMessage reply;
+	status_t status = B_OK;
 	EXPECT_TRUE(test::WaitFor([&] {
-		return fPeer.SendMessage('DONE', &reply) == B_OK && reply.GetInt32("count", -1) >= count;
-	}));
+		status = fPeer.SendMessage('DONE', &reply);
+		return status == B_OK && reply.GetInt32("count", -1) >= count;
+	})) << "the last answer: "
+		<< strerror(status) << "; the receiver was " << stopped << " while the sender ran ("
+		<< took / 1000 << " ms) and is " << test::DescribeProcess(fPid)
+		<< " now; the sender said: " << result.err;
 	EXPECT_EQ(reply.GetInt32("count", -1), count);
 	EXPECT_TRUE(reply.GetBool("in_order", false));
 }
