@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "EventIntake.h"
-#include "FuzzSupport.h"
 #include "IMDefs.h"
+#include "SameContent.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ CheckHandedOn(const BMessage& event, int64 serial, size_t* total)
 	BMessage posted(event);
 	posted.RemoveName(IM::kSerialField);
 	received.RemoveName(IM::kSerialField);
-	if (Flattened(posted) != Flattened(received))
+	if (!test::SameContent(posted, received))
 		__builtin_trap();
 	*total += flat->size();
 }

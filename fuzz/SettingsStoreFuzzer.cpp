@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "FuzzSupport.h"
 #include "IMDefs.h"
+#include "SameContent.h"
 #include "SettingsStore.h"
 
 namespace {
@@ -95,7 +95,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	}
 	BMessage stored;
 	if (store.Load(SettingsStore::kSettings, kClient, &stored) != B_OK ||
-		Flattened(stored) != Flattened(settings))
+		!test::SameContent(stored, settings))
 		__builtin_trap();
 	// What was set is there once, as the text gave it.
 	const char* value = text.c_str();
