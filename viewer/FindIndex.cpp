@@ -9,11 +9,10 @@ uint32
 FindIndex::Add(const char* sender, const char* contents, time_t when)
 {
 	fStarts.push_back(fText.size());
-	std::string folded;
-	BPrivate::FoldCase(sender, strlen(sender), folded);
-	fText.append(folded.data(), folded.size() + 1);
-	BPrivate::FoldCase(contents, strlen(contents), folded);
-	fText.append(folded.data(), folded.size() + 1);
+	BPrivate::FoldCase(sender, strlen(sender), fFolded);
+	fText.append(fFolded.data(), fFolded.size() + 1);
+	BPrivate::FoldCase(contents, strlen(contents), fFolded);
+	fText.append(fFolded.data(), fFolded.size() + 1);
 	fTimes.push_back(when);
 	return uint32(fTimes.size() - 1);
 }
