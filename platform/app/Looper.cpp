@@ -348,7 +348,7 @@ BLooper::LockWithTimeout(bigtime_t timeout)
 team_id
 BLooper::Team() const
 {
-	return getpid();
+	return current_team();
 }
 
 BLooper*

@@ -241,7 +241,7 @@ SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
 		   const BMessenger& replyTo, uint32 flags, bigtime_t timeout)
 {
 	// Replies to this process need somewhere to arrive.
-	if (replyTo.Port() >= 0 && replyTo.Team() == getpid()) {
+	if (replyTo.Port() >= 0 && replyTo.Team() == current_team()) {
 		status_t listening = StartListening();
 		if (listening != B_OK)
 			return listening;

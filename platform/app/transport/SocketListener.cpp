@@ -135,7 +135,7 @@ status_t
 StartListening()
 {
 	SocketListenerState& listener = TransportState::Get().listener;
-	if (listener.listening && listener.owner == getpid())
+	if (listener.listening && listener.owner == current_team())
 		return B_OK;
 	std::lock_guard<std::mutex> locker(listener.lock);
 	if (listener.listening && listener.owner == getpid())
