@@ -14,6 +14,10 @@ namespace BPrivate {
 // A connection's read buffer starts this small and grows up to the streaming size with use.
 static const size_t kFirstReadBuffer = 4 * 1024;
 static const size_t kStreamBuffer = 256 * 1024;
+// Unread answers beyond which a peer is taken to read none: 26,000 of them. Each answers a
+// frame at least as large, so a peer that stopped reading at its end (the child it leaves
+// its last frames to) sends far fewer frames than that.
+static const size_t kMaxUnreadAnswers = 1024 * 1024;
 
 FrameHeader
 MakeFrameHeader(uint32 kind, int32 port, int32 token, uint32 size)
@@ -61,28 +65,51 @@ EncodeMessageFrame(int32 port, int32 token, const BMessage& message, const BMess
 	return frame;
 }
 
-bool
-WriteAll(int fd, const char* data, size_t size)
-{
-	while (size > 0) {
-		ssize_t written = send(fd, data, size, MSG_NOSIGNAL);
-		if (written < 0) {
-			if (errno == EINTR)
-				continue;
-			return false;
-		}
-		data += written;
-		size -= written;
-	}
-	return true;
-}
-
 void
-SendControl(int fd, uint32 kind, int32 port, int32 token, uint32 flags)
+AnswerOutbox::Add(uint32 kind, int32 port, int32 token, uint32 flags)
 {
 	FrameHeader header = MakeFrameHeader(kind, port, token, 0);
 	header.flags = flags;
-	WriteAll(fd, reinterpret_cast<const char*>(&header), sizeof(header));
+	fBytes.append(reinterpret_cast<const char*>(&header), sizeof(header));
+}
+
+bool
+AnswerOutbox::IsOverfull() const
+{
+	return fBytes.size() - fSent > kMaxUnreadAnswers;
+}
+
+void
+AnswerOutbox::Flush(int fd)
+{
+	while (fSent < fBytes.size()) {
+		ssize_t written =
+			send(fd, fBytes.data() + fSent, fBytes.size() - fSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+			break;
+		if (written <= 0) {
+			fSent = fBytes.size();
+			break;
+		}
+		fSent += written;
+	}
+	if (fSent == fBytes.size()) {
+		fBytes.clear();
+		fSent = 0;
+	}
+}
+
+void
+AnswerOutbox::Drain(int fd)
+{
+	while (!IsEmpty()) {
+		pollfd ready = {fd, POLLOUT, 0};
+		if (poll(&ready, 1, -1) < 0 && errno != EINTR)
+			return;
+		Flush(fd);
+	}
 }
 
 ReadBuffer::ReadBuffer(FrameRoom& room)

@@ -130,7 +130,7 @@ void
 PeerReader(std::shared_ptr<Peer> peer)
 {
 	ReadFrames(peer->fd, TransportState::Get().frameRoom, "answer from a peer",
-			   [&](const FrameHeader& header, const char*) {
+			   [&](const FrameHeader& header, const char*, AnswerOutbox&) {
 				   std::lock_guard<std::mutex> locker(peer->lock);
 				   if (header.kind == kFrameDeadPort)
 					   peer->deadPorts.insert(header.port);

@@ -42,16 +42,16 @@ ServeConnection(int fd)
 	}
 	ReadFrames(
 		fd, TransportState::Get().frameRoom, "incoming connection",
-		[&](const FrameHeader& header, const char* data) {
+		[&](const FrameHeader& header, const char* data, AnswerOutbox& answers) {
 			if (header.kind == kFrameQueryPort) {
 				std::shared_ptr<LooperState> state = StateForPort(header.port);
 				bool alive = state != nullptr && !state->Queue().IsClosed();
-				SendControl(fd, kFramePortAnswer, header.port, header.token, alive ? 1 : 0);
+				answers.Add(kFramePortAnswer, header.port, header.token, alive ? 1 : 0);
 				return;
 			}
 			if (header.kind == kFrameSync) {
 				// Frames are handled in order: every message before this one is queued.
-				SendControl(fd, kFrameSyncAnswer, -1, header.token, 0);
+				answers.Add(kFrameSyncAnswer, -1, header.token, 0);
 				return;
 			}
 			if (header.kind != kFrameMessage)
@@ -77,7 +77,7 @@ ServeConnection(int fd)
 				state != nullptr ? state->Queue().Push(message, B_INFINITE_TIMEOUT) : B_BAD_PORT_ID;
 			if (status != B_OK) {
 				delete message;
-				SendControl(fd, kFrameDeadPort, header.port, header.token, 0);
+				answers.Add(kFrameDeadPort, header.port, header.token, 0);
 			}
 		});
 	close(fd);

@@ -392,3 +392,61 @@ TEST(TransportTest, MalformedFrameIsDroppedAndTheReceiverGoesOn)
 	collector->Lock();
 	collector->Quit();
 }
+
+// A peer that asks and does not read its answers (as the child that a process leaves its last
+// frames to) still has every message it sends delivered, and its answers wait for it.
+TEST(TransportTest, UnreadAnswersDoNotStopTheReader)
+{
+	ASSERT_EQ(BPrivate::StartListening(), B_OK);
+	auto* collector = new Collector;
+	collector->Run();
+	BMessenger target(collector);
+	int fd = ConnectTo(getpid());
+	ASSERT_GE(fd, 0);
+
+	// Far more answers than the socket holds, each asked for before the message.
+	const int kQueries = 20000;
+	BPrivate::FrameHeader query = {};
+	query.magic = BPrivate::kFrameMagic;
+	query.kind = BPrivate::kFrameQueryPort;
+	query.port = target.Port();
+	std::string stream;
+	for (int i = 0; i < kQueries; i++) {
+		query.token = i;
+		stream.append(reinterpret_cast<const char*>(&query), sizeof(query));
+	}
+	stream += BPrivate::EncodeMessageFrame(target.Port(), B_PREFERRED_TOKEN, BMessage('AFTR'),
+										   BMessenger(), 0);
+	std::thread writer([&] {
+		for (size_t sent = 0; sent < stream.size();) {
+			ssize_t written = send(fd, stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
+			if (written <= 0)
+				return;
+			sent += written;
+		}
+	});
+	EXPECT_TRUE(test::WaitFor([&] { return collector->fLast == 'AFTR'; }))
+		<< "the reader stopped behind answers its peer does not read";
+	writer.join();
+
+	shutdown(fd, SHUT_WR);
+	int answered = 0;
+	bool inOrder = true;
+	BPrivate::FrameHeader answer;
+	size_t got = 0;
+	char* bytes = reinterpret_cast<char*>(&answer);
+	for (ssize_t count; (count = read(fd, bytes + got, sizeof(answer) - got)) > 0;) {
+		got += count;
+		if (got < sizeof(answer))
+			continue;
+		got = 0;
+		inOrder = inOrder && answer.kind == BPrivate::kFramePortAnswer &&
+				  answer.token == answered && answer.flags == 1;
+		answered++;
+	}
+	EXPECT_EQ(answered, kQueries);
+	EXPECT_TRUE(inOrder);
+	close(fd);
+	collector->Lock();
+	collector->Quit();
+}

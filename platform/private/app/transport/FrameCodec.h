@@ -2,6 +2,7 @@
 #ifndef _FRAME_CODEC_H
 #define _FRAME_CODEC_H
 
+#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -27,9 +28,25 @@ FrameHeader MakeFrameHeader(uint32 kind, int32 port, int32 token, uint32 size);
 status_t AppendMessageFrame(std::string& out, int32 port, int32 token, const BMessage& message,
 							size_t size, const BMessenger& replyTo, uint32 flags);
 
-// Writes all of it, waiting as long as the socket needs; false when the connection broke.
-bool WriteAll(int fd, const char* data, size_t size);
-void SendControl(int fd, uint32 kind, int32 port, int32 token, uint32 flags);
+// The answers a reader owes its peer, written only as the socket takes them: a peer that
+// asks and does not read its answers (a process that hands its last frames to a child that
+// only writes) must not stop the reading of what it sends.
+class AnswerOutbox
+{
+public:
+	void Add(uint32 kind, int32 port, int32 token, uint32 flags);
+	bool IsEmpty() const { return fSent == fBytes.size(); }
+	// More than a peer that reads its answers ever leaves unread.
+	bool IsOverfull() const;
+	// Writes what the socket takes now; a peer that is gone is owed nothing more.
+	void Flush(int fd);
+	// Writes it all, waiting for the socket: for a peer that has sent all it will.
+	void Drain(int fd);
+
+private:
+	std::string fBytes;
+	size_t fSent = 0;
+};
 
 // A connection's read buffer: small at first, grown while reads fill it up to a streaming
 // size, and beyond that only for a frame that needs it (with room taken for it in `room`),
@@ -73,19 +90,38 @@ IsFrameHeader(const FrameHeader& header)
 	return header.magic == (uint32)kFrameMagic && header.size <= (uint32)kFrameMaxSize;
 }
 
-// Splits a byte stream into frames; calls `handle` for each whole one. False when the
-// stream cannot be trusted any more (bad magic or an impossible size).
+// Splits a byte stream into frames; calls `handle` for each whole one with the outbox for
+// its answers. False when the stream cannot be trusted any more (bad magic or an
+// impossible size) or its peer reads none of its answers.
 template <typename Handler>
 bool
 ReadFrames(int fd, FrameRoom& room, const char* who, Handler handle)
 {
 	ReadBuffer buffer(room);
+	AnswerOutbox answers;
 	while (true) {
+		if (!answers.IsEmpty()) {
+			if (answers.IsOverfull()) {
+				fprintf(stderr,
+						"be: %s: the peer reads none of its answers, closing the connection\n",
+						who);
+				return false;
+			}
+			pollfd ready = {fd, POLLIN | POLLOUT, 0};
+			if (poll(&ready, 1, -1) < 0 && errno != EINTR)
+				return true;
+			if ((ready.revents & POLLOUT) != 0)
+				answers.Flush(fd);
+			if ((ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+				continue;
+		}
 		ssize_t count = read(fd, buffer.Free(), buffer.FreeSize());
 		if (count < 0 && errno == EINTR)
 			continue;
-		if (count <= 0)
+		if (count <= 0) {
+			answers.Drain(fd);
 			return true;
+		}
 		buffer.Added(count);
 		size_t offset = 0;
 		while (buffer.Filled() - offset >= sizeof(FrameHeader)) {
@@ -98,7 +134,10 @@ ReadFrames(int fd, FrameRoom& room, const char* who, Handler handle)
 			size_t frameSize = sizeof(header) + header.size;
 			if (buffer.Filled() - offset < frameSize)
 				break;
-			handle(header, buffer.Data() + offset + sizeof(header));
+			handle(header, buffer.Data() + offset + sizeof(header), answers);
+			// At once: a later frame may wait for room in its queue.
+			if (!answers.IsEmpty())
+				answers.Flush(fd);
 			offset += frameSize;
 		}
 		buffer.Consumed(offset);
