@@ -177,8 +177,40 @@ protected:
 		ASSERT_EQ(0, opened.status) << opened.err;
 	}
 
+	// The IM server and quillet running with quillet's store made, and Ann's People file with
+	// her jabber address, so that what Post sends for her is logged.
+	void StartLoggingAnn()
+	{
+		fServer = test::Spawn({"parlora-server"});
+		ASSERT_TRUE(test::WaitFor([] {
+			BMessenger server;
+			return IM::GetServer(&server, false) == B_OK;
+		})) << "parlora-server did not come up";
+		fLogger = test::Spawn({"quillet"});
+		fStore = std::string(getenv("BE_BOOT")) + "/home/Logs/IM/binlog";
+		ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::is_directory(fStore); }))
+			<< "quillet never made its store root";
+		fAnn = fPeople + "/Ann";
+		ASSERT_EQ(0, test::Run({"be-person", "--name", "Ann", "--nickname", "ann", "--connections",
+								"jabber:ann@example.org", fAnn})
+						 .status);
+	}
+
+	// parlora-post with its event kind first, then Ann's contact, then the rest of args.
+	void Post(std::vector<std::string> args)
+	{
+		const std::vector<std::string> contact = {"--contact", fAnn,   "--protocol",
+												  "jabber",	   "--id", "ann@example.org"};
+		args.insert(args.begin(), "parlora-post");
+		args.insert(args.begin() + 2, contact.begin(), contact.end());
+		test::RunResult posted = test::Run(args);
+		ASSERT_EQ(0, posted.status) << posted.err;
+	}
+
 	test::XvfbServer fXvfb;
 	std::string fPeople;
+	std::string fStore;
+	std::string fAnn;
 	int fServer = -1;
 	int fLogger = -1;
 };
@@ -189,37 +221,16 @@ protected:
 // whose rows are exactly the logged records, oldest first.
 TEST_P(SkimbrelTest, ShowsTheLoggedConversation)
 {
-	fServer = test::Spawn({"parlora-server"});
-	ASSERT_TRUE(test::WaitFor([] {
-		BMessenger server;
-		return IM::GetServer(&server, false) == B_OK;
-	})) << "parlora-server did not come up";
-	fLogger = test::Spawn({"quillet"});
-	std::string store = std::string(getenv("BE_BOOT")) + "/home/Logs/IM/binlog";
-	ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::is_directory(store); }))
-		<< "quillet never made its store root";
-
-	std::string ann = fPeople + "/Ann";
-	ASSERT_EQ(0, test::Run({"be-person", "--name", "Ann", "--nickname", "ann", "--connections",
-							"jabber:ann@example.org", ann})
-					 .status);
-	std::vector<std::string> contact = {"--contact", ann,	 "--protocol",
-										"jabber",	 "--id", "ann@example.org"};
-	auto post = [&](std::vector<std::string> args) {
-		args.insert(args.begin(), "parlora-post");
-		args.insert(args.begin() + 2, contact.begin(), contact.end());
-		test::RunResult posted = test::Run(args);
-		ASSERT_EQ(0, posted.status) << posted.err;
-	};
-	post({"status", "--status", "online", "--old-status", "offline"});
-	post({"message", "--text", "Are you coming tonight?"});
-	post({"sent", "--text", "Yes, at eight."});
+	ASSERT_NO_FATAL_FAILURE(StartLoggingAnn());
+	Post({"status", "--status", "online", "--old-status", "offline"});
+	Post({"message", "--text", "Are you coming tonight?"});
+	Post({"sent", "--text", "Yes, at eight."});
 
 	std::vector<BMessage> records;
 	ASSERT_TRUE(test::WaitFor([&] {
 		records.clear();
 		std::error_code error;
-		for (const auto& contactFolder : std::filesystem::directory_iterator(store, error))
+		for (const auto& contactFolder : std::filesystem::directory_iterator(fStore, error))
 			for (const auto& day : std::filesystem::directory_iterator(contactFolder, error))
 				for (const BMessage& record : test::ReadMessages(day.path()))
 					records.push_back(record);
@@ -227,7 +238,7 @@ TEST_P(SkimbrelTest, ShowsTheLoggedConversation)
 	})) << records.size()
 		<< " records";
 
-	ASSERT_EQ(0, test::Run({"be-open", ann}).status);
+	ASSERT_EQ(0, test::Run({"be-open", fAnn}).status);
 	ASSERT_TRUE(WaitForLogWindows(1));
 	Window window = WindowsTitled("Parlora - Log Viewer")[0];
 	EXPECT_EQ("Parlora - Log Viewer: Ann (ann)", window.title);
@@ -638,38 +649,22 @@ TEST_P(SkimbrelTest, RecordWindowWrapsALongMessage)
 // once each at their place by date; the folder's removal ends the following quietly.
 TEST_P(SkimbrelTest, FollowsTheLogLive)
 {
-	fServer = test::Spawn({"parlora-server"});
-	ASSERT_TRUE(test::WaitFor([] {
-		BMessenger server;
-		return IM::GetServer(&server, false) == B_OK;
-	})) << "parlora-server did not come up";
-	fLogger = test::Spawn({"quillet"});
-	std::string store = std::string(getenv("BE_BOOT")) + "/home/Logs/IM/binlog";
-	ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::is_directory(store); }));
-	std::string ann = fPeople + "/Ann";
-	ASSERT_EQ(0, test::Run({"be-person", "--name", "Ann", "--nickname", "ann", "--connections",
-							"jabber:ann@example.org", ann})
-					 .status);
-	auto post = [&](const char* kind, const char* text) {
-		test::RunResult posted = test::Run({"parlora-post", kind, "--contact", ann, "--protocol",
-											"jabber", "--id", "ann@example.org", "--text", text});
-		ASSERT_EQ(0, posted.status) << posted.err;
-	};
-	post("message", "before the window");
+	ASSERT_NO_FATAL_FAILURE(StartLoggingAnn());
+	Post({"message", "--text", "before the window"});
 	std::string folder;
 	ASSERT_TRUE(test::WaitFor([&] {
 		std::error_code error;
-		for (const auto& entry : std::filesystem::directory_iterator(store, error))
+		for (const auto& entry : std::filesystem::directory_iterator(fStore, error))
 			folder = entry.path();
 		return !folder.empty();
 	}));
-	ASSERT_EQ(0, test::Run({"be-open", ann}).status);
+	ASSERT_EQ(0, test::Run({"be-open", fAnn}).status);
 	ASSERT_TRUE(WaitForLogWindows(1));
 	Window window = WindowsTitled("Parlora - Log Viewer")[0];
 	WaitForRows(window, 1);
 
-	post("sent", "while it is open");
-	post("message", "and once more");
+	Post({"sent", "--text", "while it is open"});
+	Post({"message", "--text", "and once more"});
 	EXPECT_EQ(ContentsOf(WaitForRows(window, 3)),
 			  (std::vector<std::string>{"before the window", "while it is open", "and once more"}));
 
@@ -680,11 +675,11 @@ TEST_P(SkimbrelTest, FollowsTheLogLive)
 			  (std::vector<std::string>{"from an older day", "before the window",
 										"while it is open", "and once more"}));
 	// Nothing came twice: one more record makes five rows, not more.
-	post("message", "the last");
+	Post({"message", "--text", "the last"});
 	EXPECT_EQ(WaitForRows(window, 5).size(), 5u);
 
 	std::filesystem::remove_all(folder);
-	post("message", "after the folder went");
+	Post({"message", "--text", "after the folder went"});
 	EXPECT_EQ(WaitForRows(window, 5).size(), 5u);
 	EXPECT_EQ(1u, WindowsTitled("Parlora - Log Viewer").size());
 }
