@@ -140,10 +140,9 @@ ViewAccess::Update(BView* top, const RenderTarget& target)
 	std::swap(dirty, top->fData->dirty);
 	PixelRect window{0, 0, target.width - 1, target.height - 1};
 	dirty.IntersectWith(window);
-	if (dirty.IsEmpty())
-		return;
 	// What is drawn again records its strings again; a string that a smaller window no
-	// longer shows is gone.
+	// longer shows is gone, also when nothing inside it is drawn again (a view removed
+	// where the window has shrunk away).
 	std::vector<TextRecord>& texts = top->fData->texts;
 	texts.erase(std::remove_if(texts.begin(), texts.end(),
 							   [&](const TextRecord& record) {
@@ -156,7 +155,8 @@ ViewAccess::Update(BView* top, const RenderTarget& target)
 								   return false;
 							   }),
 				texts.end());
-	DrawTree(top, dirty, target);
+	if (!dirty.IsEmpty())
+		DrawTree(top, dirty, target);
 }
 
 void

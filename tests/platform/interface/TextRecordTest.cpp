@@ -87,3 +87,23 @@ TEST(TextRecordTest, ForgetsWhatASmallerWindowNoLongerShows)
 	small.Update(&top);
 	EXPECT_EQ((std::vector<std::string>{"upper 5,15 one"}), Texts(&top));
 }
+
+// Entries taken away as the window shrinks (the popper's): the removed view's strings go
+// with it, though no pixel of the smaller window is drawn again.
+TEST(TextRecordTest, ForgetsARemovedViewBeyondTheShrunkenWindow)
+{
+	test::Canvas large(200, 100);
+	BView top(BRect(0, 0, 199, 99), "top", B_FOLLOW_NONE, 0);
+	top.AddChild(new TextView(BRect(0, 0, 99, 49), "upper", "one"));
+	BView* lower = new TextView(BRect(0, 50, 99, 99), "lower", "two");
+	top.AddChild(lower);
+	large.RenderAll(&top);
+	ASSERT_EQ(2u, Texts(&top).size());
+
+	top.RemoveChild(lower);
+	delete lower;
+	test::Canvas small(200, 50);
+	top.ResizeTo(199, 49);
+	small.Update(&top);
+	EXPECT_EQ((std::vector<std::string>{"upper 5,15 one"}), Texts(&top));
+}
