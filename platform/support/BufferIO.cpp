@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "support/SeekTarget.h"
+
 BBufferIO::BBufferIO(BPositionIO* stream, size_t bufferSize, bool ownsStream)
 	: fStream(stream), fOwnsStream(ownsStream), fBuffer(NULL),
 	  fBufferSize(std::max<size_t>(bufferSize, 256)), fBufferStart(0), fBufferUsed(0),
@@ -73,29 +75,16 @@ BBufferIO::Seek(off_t position, uint32 seekMode)
 {
 	if (fStream == NULL)
 		return B_NO_INIT;
-	off_t target;
-	switch (seekMode) {
-	case SEEK_SET:
-		target = position;
-		break;
-	case SEEK_CUR:
-		target = fPosition + position;
-		break;
-	case SEEK_END: {
-		off_t size;
+	off_t size = 0;
+	if (seekMode == SEEK_END) {
 		status_t status = fStream->GetSize(&size);
 		if (status != B_OK)
 			return status;
-		target = size + position;
-		break;
 	}
-	default:
-		return B_BAD_VALUE;
-	}
-	if (target < 0)
-		return B_BAD_VALUE;
-	fPosition = target;
-	return fPosition;
+	off_t target = BPrivate::SeekTarget(fPosition, position, seekMode, size);
+	if (target >= 0)
+		fPosition = target;
+	return target;
 }
 
 off_t

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "support/SeekTarget.h"
+
 BDataIO::BDataIO() {}
 
 BDataIO::~BDataIO() {}
@@ -118,11 +120,8 @@ BPositionIO::GetSize(off_t* size) const
 	return B_OK;
 }
 
-// The memory streams' seek: moves `current` as the request says, against the stream's
-// length; B_BAD_VALUE for a bad mode or a place before the start.
-template <typename Position>
-static off_t
-SeekIn(Position& current, off_t position, uint32 seekMode, off_t length)
+off_t
+BPrivate::SeekTarget(off_t current, off_t position, uint32 seekMode, off_t length)
 {
 	off_t target;
 	switch (seekMode) {
@@ -130,7 +129,7 @@ SeekIn(Position& current, off_t position, uint32 seekMode, off_t length)
 		target = position;
 		break;
 	case SEEK_CUR:
-		target = (off_t)current + position;
+		target = current + position;
 		break;
 	case SEEK_END:
 		target = length + position;
@@ -138,9 +137,18 @@ SeekIn(Position& current, off_t position, uint32 seekMode, off_t length)
 	default:
 		return B_BAD_VALUE;
 	}
-	if (target < 0)
-		return B_BAD_VALUE;
-	current = target;
+	return target < 0 ? (off_t)B_BAD_VALUE : target;
+}
+
+// The memory streams' seek: moves `current` as the request says, against the stream's
+// length.
+template <typename Position>
+static off_t
+SeekIn(Position& current, off_t position, uint32 seekMode, off_t length)
+{
+	off_t target = BPrivate::SeekTarget((off_t)current, position, seekMode, length);
+	if (target >= 0)
+		current = target;
 	return target;
 }
 
