@@ -1,5 +1,4 @@
 // catattr: prints the value of an attribute of files.
-#include <Entry.h>
 #include <Node.h>
 
 #include <stdio.h>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "support/PrintableText.h"
+#include "tools/AttributeFiles.h"
 #include "tools/AttributeValues.h"
 #include "tools/CommandLine.h"
 
@@ -30,36 +30,23 @@ main(int argc, char** argv)
 		return line.Error("missing arguments");
 
 	const char* name = arguments[0];
-	int result = 0;
-	for (size_t i = 1; i < arguments.size(); i++) {
-		const char* path = arguments[i];
-		BEntry entry(path, true);
-		BNode node(&entry);
-		attr_info info;
-		status_t status = node.InitCheck();
-		if (status == B_OK)
-			status = node.GetAttrInfo(name, &info);
-		std::string data;
-		if (status == B_OK)
-			status = BPrivate::ReadAttributeData(node, name, info, data);
-		if (status == B_ENTRY_NOT_FOUND && node.InitCheck() == B_OK) {
-			fprintf(stderr, "catattr: %s: no attribute \"%s\"\n", path, name);
-			result = 1;
-			continue;
-		}
-		if (status != B_OK) {
-			fprintf(stderr, "catattr: %s: %s\n", path,
-					BPrivate::AttributeErrorText(status).c_str());
-			result = 1;
-			continue;
-		}
-		if (raw) {
-			fwrite(data.data(), 1, data.size(), stdout);
-		} else {
-			printf("%s : %s : %s\n", BPrivate::PrintableText(path, strlen(path)).c_str(),
-				   BPrivate::AttributeTypeName(info.type).c_str(),
-				   BPrivate::FormatAttributeValue(info.type, data).c_str());
-		}
-	}
-	return result;
+	std::vector<const char*> files(arguments.begin() + 1, arguments.end());
+	return BPrivate::ForEachAttributeFile(
+		"catattr", name, files, [&](BNode& node, const char* path) -> status_t {
+			attr_info info;
+			status_t status = node.GetAttrInfo(name, &info);
+			std::string data;
+			if (status == B_OK)
+				status = BPrivate::ReadAttributeData(node, name, info, data);
+			if (status != B_OK)
+				return status;
+			if (raw) {
+				fwrite(data.data(), 1, data.size(), stdout);
+			} else {
+				printf("%s : %s : %s\n", BPrivate::PrintableText(path, strlen(path)).c_str(),
+					   BPrivate::AttributeTypeName(info.type).c_str(),
+					   BPrivate::FormatAttributeValue(info.type, data).c_str());
+			}
+			return B_OK;
+		});
 }
