@@ -84,8 +84,16 @@ BorderView::SetWaiting(int32 waiting, int64 dropped)
 		footer << ", " << dropped << " dropped";
 	if (footer == fFooter)
 		return;
+	// Only the count changes: the line is drawn again, not the entries above it. A line that
+	// comes or goes moves the outline, and the window's size changes with it anyway.
+	bool countOnly = !footer.IsEmpty() && !fFooter.IsEmpty();
 	fFooter = footer;
-	Invalidate();
+	if (countOnly) {
+		BRect line = Bounds();
+		line.top = line.bottom - 4 - WaitingLineHeight();
+		Invalidate(line);
+	} else
+		Invalidate();
 }
 
 float
