@@ -326,6 +326,8 @@ BM_EntryLatency(benchmark::State& state)
 			state.SetIterationTime(latencies.back() / 1000);
 			state.counters["p50_ms"] = latencies[kEvents / 2 - 1];
 			state.counters["p99_ms"] = latencies[size_t(ceil(kEvents * 0.99)) - 1];
+			bench::PrintGoal("event to its entry drawn, p99 ms",
+							 latencies[size_t(ceil(kEvents * 0.99)) - 1], 20, false);
 			state.counters["max_ms"] = latencies.back();
 		} catch (const std::exception& error) {
 			state.SkipWithError(error.what());
@@ -418,12 +420,15 @@ BM_BurstOf1000(benchmark::State& state)
 	}
 	state.counters["slowest_ms"] = slowest;
 	state.counters["times_listener"] = slowestRatio;
+	bench::PrintGoal("popper's burst of 1,000 drawn vs a bare listener receiving it, slowest",
+					 slowestRatio, 5, false);
 }
 
 void
 BM_TreeDuringFlood(benchmark::State& state)
 {
 	const int kEvents = 10000;
+	double slowest = 0;
 	for (auto _ : state) {
 		try {
 			PopperRig& rig = PopperRig::Get();
@@ -452,11 +457,13 @@ BM_TreeDuringFlood(benchmark::State& state)
 			state.counters["answers"] = answers.size();
 			state.counters["p50_ms"] = answers[answers.size() / 2];
 			state.counters["max_ms"] = answers.back();
+			slowest = std::max(slowest, answers.back());
 		} catch (const std::exception& error) {
 			state.SkipWithError(error.what());
 			break;
 		}
 	}
+	bench::PrintGoal("view tree answer during a flood of 10,000, slowest ms", slowest, 100, false);
 }
 
 } // namespace
