@@ -69,6 +69,44 @@ HoldsWholeRecords(BFile& file, off_t size, int64* lastSerial)
 	return position == size;
 }
 
+// Whether `name` is a day file's, "YYYYMMDD.binlog".
+static bool
+IsDayFileName(const char* name)
+{
+	if (strlen(name) != kLogDayNameSize - 1 || strcmp(name + 8, ".binlog") != 0)
+		return false;
+	for (int i = 0; i < 8; i++) {
+		if (name[i] < '0' || name[i] > '9')
+			return false;
+	}
+	return true;
+}
+
+// The largest serial in the folder's latest day file before `dayName`, 0 when there is none.
+// An event handed again after local midnight was stored, if at all, in that file.
+static int64
+LastSerialBefore(const BString& folder, const char* dayName)
+{
+	BDirectory directory(folder.String());
+	BEntry entry;
+	char name[B_FILE_NAME_LENGTH];
+	BString latest;
+	while (directory.GetNextEntry(&entry) == B_OK) {
+		if (entry.GetName(name) == B_OK && IsDayFileName(name) && strcmp(name, dayName) < 0 &&
+			latest < name)
+			latest = name;
+	}
+	if (latest.IsEmpty())
+		return 0;
+	BFile file(BString(folder).Append("/").Append(latest).String(),
+			   B_READ_ONLY | B_OPEN_PLAIN_FILE);
+	off_t size;
+	int64 lastSerial = 0;
+	if (file.InitCheck() == B_OK && file.GetSize(&size) == B_OK)
+		HoldsWholeRecords(file, size, &lastSerial);
+	return lastSerial;
+}
+
 LogStore::LogStore(log_clock clock) : fClock(clock) {}
 
 // The contact's folder name: recorded in its People file, else chosen (and recorded when the
@@ -142,8 +180,11 @@ LogStore::_OpenDayFile(BFile& file, const BString& folder, const char* dayName,
 		*lastSerial = end->second.lastSerial;
 		return B_OK;
 	}
-	if (HoldsWholeRecords(file, info->st_size, lastSerial))
+	if (HoldsWholeRecords(file, info->st_size, lastSerial)) {
+		if (info->st_size == 0)
+			*lastSerial = LastSerialBefore(folder, dayName);
 		return B_OK;
+	}
 
 	// Records after a torn one would be hidden from readers, who stop there: the file is
 	// kept under another name, its whole records still read, and the day starts afresh

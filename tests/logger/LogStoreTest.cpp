@@ -459,6 +459,35 @@ TEST_F(LogStoreTest, RecordWrittenAcrossLocalMidnight)
 	EXPECT_EQ(Flattened(records[0]), Flattened(expected));
 }
 
+// The server hands an event again when it does not know that it was stored; one stored
+// before local midnight and handed again after it stays in the earlier day's file only,
+// whether the logger ran on or was started again, while a later event starts the new day.
+TEST_F(LogStoreTest, EventHandedAgainAfterMidnightIsNotStoredTwice)
+{
+	BMessage stored = Event(fAnn, kIMMessageReceived, "before midnight");
+	stored.AddInt64(kIMSerialField, 7);
+	Append(stored, fAnn);
+	std::string name = StoredName(fAnn);
+	std::string firstDay = DayFile(name);
+
+	const time_t nextDay = sClockTimes[0] + 86400;
+	LogStore restarted(TestClock);
+	for (LogStore* store : {&fStore, &restarted}) {
+		SetClock(nextDay, nextDay + 1);
+		BMessage again(stored);
+		store->Append(&again, fAnn, fRoot.c_str());
+		EXPECT_TRUE(test::ReadMessages(DayFile(name)).empty());
+	}
+	BMessage later = Event(fAnn, kIMMessageReceived, "after midnight");
+	later.AddInt64(kIMSerialField, 8);
+	BMessage expected = Append(later, fAnn);
+
+	EXPECT_EQ(test::ReadMessages(firstDay).size(), 1u);
+	std::vector<BMessage> records = test::ReadMessages(DayFile(name));
+	ASSERT_EQ(records.size(), 1u);
+	EXPECT_EQ(Flattened(records[0]), Flattened(expected));
+}
+
 // A write that stops part way (the file may grow no further) is cut back: the records before
 // it stay readable to the end, and the next record follows them directly.
 TEST_F(LogStoreTest, ShortWriteLeavesNoTornRecord)
