@@ -7,26 +7,30 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <vector>
 
 #include "IMDefs.h"
 #include "SettingsStore.h"
 
-static void
-Launch(std::vector<BString> signatures)
+// A thread's: `data` is the signatures, which it deletes.
+static int32
+Launch(void* data)
 {
-	for (const BString& signature : signatures) {
+	std::unique_ptr<std::vector<BString>> signatures(static_cast<std::vector<BString>*>(data));
+	for (const BString& signature : *signatures) {
 		status_t status = be_roster->Launch(signature.String());
 		if (status != B_OK && status != B_ALREADY_RUNNING)
 			fprintf(stderr, "parlora-server: cannot start %s: %s\n", signature.String(),
 					strerror(status));
 	}
+	return B_OK;
 }
 
 AutoStarter::~AutoStarter()
 {
-	if (fThread.joinable())
-		fThread.join();
+	if (fThread >= 0)
+		wait_for_thread(fThread, NULL);
 }
 
 void
@@ -41,6 +45,16 @@ AutoStarter::Start(const SettingsStore& store)
 			settings.FindString(IM::kAppSignatureSetting, &signature) == B_OK)
 			signatures.push_back(BString(signature));
 	}
-	if (!signatures.empty())
-		fThread = std::thread(Launch, signatures);
+	if (signatures.empty())
+		return;
+	auto* launching = new std::vector<BString>(std::move(signatures));
+	thread_id thread = spawn_thread(Launch, "auto-start", B_NORMAL_PRIORITY, launching);
+	if (thread < 0) {
+		fprintf(stderr, "parlora-server: cannot start the clients set to start: %s\n",
+				strerror(thread));
+		delete launching;
+		return;
+	}
+	fThread = thread;
+	resume_thread(thread);
 }

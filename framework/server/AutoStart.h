@@ -2,7 +2,7 @@
 #ifndef AUTO_START_H
 #define AUTO_START_H
 
-#include <thread>
+#include <OS.h>
 
 class SettingsStore;
 
@@ -17,7 +17,7 @@ public:
 	void Start(const SettingsStore& store);
 
 private:
-	std::thread fThread;
+	thread_id fThread = -1;
 };
 
 #endif // AUTO_START_H

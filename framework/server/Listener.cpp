@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include <chrono>
-#include <system_error>
 
 #include "Codes.h"
 #include "IMDefs.h"
@@ -44,12 +43,14 @@ std::unique_ptr<Listener>
 Listener::Create(const BMessenger& target, RoomHandler onRoom, bool kept, status_t* status)
 {
 	std::unique_ptr<Listener> listener(new Listener(target, std::move(onRoom), kept));
-	try {
-		listener->fThread = std::thread(&Listener::_DeliverAll, listener.get());
-	} catch (const std::system_error& error) {
-		*status = B_NO_MORE_THREADS;
+	thread_id thread =
+		spawn_thread(_DeliveryThread, "listener delivery", B_NORMAL_PRIORITY, listener.get());
+	if (thread < 0) {
+		*status = thread;
 		return nullptr;
 	}
+	listener->fThread = thread;
+	resume_thread(thread);
 	*status = B_OK;
 	return listener;
 }
@@ -68,8 +69,8 @@ Listener::~Listener()
 		fQueue.clear();
 	}
 	fWake.notify_one();
-	if (fThread.joinable())
-		fThread.join();
+	if (fThread >= 0)
+		wait_for_thread(fThread, NULL);
 }
 
 bool
@@ -128,7 +129,15 @@ Listener::Abandon(status_t why)
 		fStopping = true;
 	}
 	fWake.notify_one();
-	fThread.join();
+	wait_for_thread(fThread, NULL);
+	fThread = -1;
+}
+
+int32
+Listener::_DeliveryThread(void* listener)
+{
+	static_cast<Listener*>(listener)->_DeliverAll();
+	return B_OK;
 }
 
 void

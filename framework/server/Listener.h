@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 // An event in its flattened form, shared by every listener's queue.
@@ -64,6 +63,7 @@ private:
 	Listener& operator=(const Listener&) = delete;
 
 	void _DeliverAll();
+	static int32 _DeliveryThread(void* listener);
 	status_t _WaitUntilTaking();
 	status_t _Deliver(const FlatEvent& event);
 	void _Delivered(size_t count, size_t bytes);
@@ -87,7 +87,7 @@ private:
 	// Why delivery was abandoned; B_OK when the listener is only being removed.
 	std::atomic<status_t> fAbandoned;
 	std::atomic<bool> fGone;
-	std::thread fThread;
+	thread_id fThread = -1;
 };
 
 #endif // LISTENER_H

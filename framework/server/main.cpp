@@ -2,14 +2,15 @@
 #include "ParloraServer.h"
 
 #include <Message.h>
+#include <OS.h>
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
+#include <string.h>
 #include <unistd.h>
-
-#include <thread>
 
 #include "tools/CommandLine.h"
 
@@ -78,9 +79,10 @@ NextSignal(bool wait)
 // pipe. A messenger, not be_app: a signal that comes while the application is going away
 // finds no looper. A full queue is waited on a while at a time, so that the end of the
 // server is still seen.
-static void
-WatchSignals(BMessenger server)
+static int32
+WatchSignals(void* data)
 {
+	BMessenger server = *static_cast<BMessenger*>(data);
 	bool asked = false;
 	while (NextSignal(true)) {
 		while (!asked) {
@@ -89,9 +91,10 @@ WatchSignals(BMessenger server)
 			if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
 				asked = true;
 			else if (!NextSignal(false))
-				return;
+				return B_OK;
 		}
 	}
+	return B_OK;
 }
 
 int
@@ -102,15 +105,22 @@ main(int argc, char** argv)
 	if (int status = line.Parse(argc, argv); status >= 0)
 		return status;
 	ParloraServer server;
-	std::thread watch;
-	if (sSignalPipe[0] >= 0)
-		watch = std::thread(WatchSignals, BMessenger(&server));
+	BMessenger messenger(&server);
+	thread_id watch = -1;
+	if (sSignalPipe[0] >= 0) {
+		watch = spawn_thread(WatchSignals, "signal watch", B_NORMAL_PRIORITY, &messenger);
+		if (watch >= 0)
+			resume_thread(watch);
+		else {
+			fprintf(stderr, "parlora-server: stop signals are not watched: %s\n", strerror(watch));
+		}
+	}
 	server.Run();
-	if (watch.joinable()) {
+	if (watch >= 0) {
 		char end = kEndWatch;
 		while (write(sSignalPipe[1], &end, 1) < 0 && (errno == EINTR || errno == EAGAIN))
 			;
-		watch.join();
+		wait_for_thread(watch, NULL);
 	}
 	return 0;
 }
