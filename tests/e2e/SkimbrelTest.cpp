@@ -474,19 +474,6 @@ TEST_P(SkimbrelTest, TheLoadingThreadEndsWithItsWindow)
 
 namespace {
 
-// Local time of a day and hour.
-int32
-LocalWhen(int year, int month, int day, int hour)
-{
-	struct tm fields = {};
-	fields.tm_year = year - 1900;
-	fields.tm_mon = month - 1;
-	fields.tm_mday = day;
-	fields.tm_hour = hour;
-	fields.tm_isdst = -1;
-	return int32(mktime(&fields));
-}
-
 std::string
 FullDate(int32 when)
 {
@@ -513,8 +500,9 @@ ContentsOf(const std::vector<std::string>& rows)
 // record whole.
 TEST_P(SkimbrelTest, FindsCopiesAndOpensRecordsFromTheKeyboard)
 {
-	const int32 kWhen[] = {LocalWhen(2026, 12, 19, 23), LocalWhen(2026, 12, 20, 9),
-						   LocalWhen(2026, 12, 20, 18), LocalWhen(2026, 12, 21, 8)};
+	const int32 kWhen[] = {
+		int32(test::LocalWhen(2026, 12, 19, 23)), int32(test::LocalWhen(2026, 12, 20, 9)),
+		int32(test::LocalWhen(2026, 12, 20, 18)), int32(test::LocalWhen(2026, 12, 21, 8))};
 	BMessage status = test::Record(5, "away", kWhen[2]);
 	status.AddString("old_status", "online");
 	test::PersonAttributes attributes;

@@ -12,24 +12,14 @@
 
 #include "FindIndex.h"
 #include "FindQuery.h"
+#include "LogFixture.h"
 #include "LogRow.h"
 #include "RowFilter.h"
 #include "TestSupport.h"
 
 namespace {
 
-// Local midnight of a day.
-time_t
-Day(int year, int month, int day, int hour = 0)
-{
-	struct tm fields = {};
-	fields.tm_year = year - 1900;
-	fields.tm_mon = month - 1;
-	fields.tm_mday = day;
-	fields.tm_hour = hour;
-	fields.tm_isdst = -1;
-	return mktime(&fields);
-}
+using test::LocalWhen;
 
 struct Record
 {
@@ -49,8 +39,8 @@ const Record kRecords[] = {
 std::vector<time_t>
 Times()
 {
-	return {Day(2026, 12, 19, 23), Day(2026, 12, 20, 0), Day(2026, 12, 20, 12),
-			Day(2026, 12, 21, 0), Day(2026, 12, 22, 9)};
+	return {LocalWhen(2026, 12, 19, 23), LocalWhen(2026, 12, 20, 0), LocalWhen(2026, 12, 20, 12),
+			LocalWhen(2026, 12, 21, 0), LocalWhen(2026, 12, 22, 9)};
 }
 
 std::vector<int>
@@ -75,9 +65,9 @@ TEST(FindQuery, DateWordsAndText)
 	FindQuery query = FindQuery::Parse("  Hello since:2026-12-20   World until:2026-12-21 ");
 	EXPECT_EQ(query.text, "hello   world");
 	EXPECT_TRUE(query.hasSince);
-	EXPECT_EQ(query.since, Day(2026, 12, 20));
+	EXPECT_EQ(query.since, LocalWhen(2026, 12, 20));
 	EXPECT_TRUE(query.hasUntil);
-	EXPECT_EQ(query.untilEnd, Day(2026, 12, 22));
+	EXPECT_EQ(query.untilEnd, LocalWhen(2026, 12, 22));
 
 	// A date half typed, or none at all, limits nothing and is no text.
 	const char* unfinished[] = {"since:",			"since:2026-1",		"until:2026-13-01",

@@ -96,4 +96,16 @@ LocalTime(time_t when, const char* format)
 	strftime(text, sizeof(text), format, &local);
 	return text;
 }
+
+time_t
+LocalWhen(int year, int month, int day, int hour)
+{
+	struct tm fields = {};
+	fields.tm_year = year - 1900;
+	fields.tm_mon = month - 1;
+	fields.tm_mday = day;
+	fields.tm_hour = hour;
+	fields.tm_isdst = -1;
+	return mktime(&fields);
+}
 } // namespace test

@@ -41,6 +41,9 @@ std::string Records(const std::vector<BMessage>& records);
 // The local time in the strftime format, as a Date cell shows it.
 std::string LocalTime(time_t when, const char* format);
 
+// The time of a local day and hour.
+time_t LocalWhen(int year, int month, int day, int hour = 0);
+
 } // namespace test
 
 #endif // LOG_FIXTURE_H
