@@ -246,7 +246,12 @@ BM_EventsToDisk(benchmark::State& state)
 long
 CountSyscalls(pid_t pid, const std::string& output, const std::function<void()>& work)
 {
-	pid_t tracer = Spawn({"strace", "-f", "-c", "-q", "-o", output, "-p", std::to_string(pid)});
+	pid_t tracer;
+	try {
+		tracer = Spawn({"strace", "-f", "-c", "-q", "-o", output, "-p", std::to_string(pid)});
+	} catch (const std::exception&) {
+		return -1;
+	}
 	// Attached once the logger's threads are traced.
 	bool attached = bench::WaitFor(
 		[&] {
@@ -294,7 +299,8 @@ BM_SyscallsPerEvent(benchmark::State& state)
 		long calls = CountSyscalls(rig.Logger(), rig.Boot() + "/strace.out",
 								   [&] { state.SetIterationTime(rig.PostRound()); });
 		if (calls < 0) {
-			state.SkipWithError("strace could not count the logger's calls");
+			state.SkipWithError("strace could not count the logger's calls (is it installed, "
+								"may it attach?)");
 			return;
 		}
 		perEvent = (double)calls / rig.Events();
