@@ -374,10 +374,7 @@ TEST_F(FaultTest, StoppingServerHandsItsBacklogOn)
 	const int kCount = 2000;
 	int stopped = StartListener("stopped", {"--expect", std::to_string(kCount)});
 	kill(stopped, SIGSTOP);
-	std::string path = fFolder + "/backlog.jsonl";
-	test::WriteFile(path, NumberedStream(kCount, 1024));
-	test::RunResult posted = Post({"--from", path});
-	ASSERT_EQ(posted.status, 0) << posted.err;
+	ASSERT_NO_FATAL_FAILURE(PostNumberedStream(kCount, 1024));
 
 	kill(fServer, SIGTERM);
 	// The listener goes on only after the server was told to stop.
@@ -403,10 +400,7 @@ TEST_F(FaultTest, StoppingServerSaysEachEventItCouldNotHandOn)
 	const int kCount = 2000;
 	int stopped = StartListener("stopped");
 	kill(stopped, SIGSTOP);
-	std::string path = fFolder + "/left.jsonl";
-	test::WriteFile(path, NumberedStream(kCount, 1024));
-	test::RunResult posted = Post({"--from", path});
-	ASSERT_EQ(posted.status, 0) << posted.err;
+	ASSERT_NO_FATAL_FAILURE(PostNumberedStream(kCount, 1024));
 
 	kill(fServer, SIGTERM);
 	int status;

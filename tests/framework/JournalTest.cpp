@@ -90,10 +90,7 @@ TEST_F(JournalTest, ShrinksAsEventsAreHandled)
 {
 	const int kCount = 5000;
 	StartListener("a", {"--client", "logger", "--expect", std::to_string(kCount)});
-	std::string path = fFolder + "/many.jsonl";
-	test::WriteFile(path, NumberedStream(kCount, 2048));
-	test::RunResult posted = Post({"--from", path});
-	ASSERT_EQ(posted.status, 0) << posted.err;
+	ASSERT_NO_FATAL_FAILURE(PostNumberedStream(kCount, 2048));
 	ASSERT_TRUE(WaitForLines("a", 2));
 	EXPECT_EQ(Lines("a").at(1), "received " + std::to_string(kCount) + " in order");
 	EXPECT_TRUE(test::WaitFor([] { return FileSize(JournalPath("logger")) == 0; }))
@@ -137,10 +134,7 @@ TEST_F(JournalTest, KeepsNoMoreThanItsBoundForAClientThatIsGone)
 {
 	Kill(StartListener("gone", {"--client", "logger"}));
 	const int kCount = 2400; // of 30 KB: more than the bound
-	std::string path = fFolder + "/big.jsonl";
-	test::WriteFile(path, NumberedStream(kCount, 30 * 1024));
-	test::RunResult posted = Post({"--from", path});
-	ASSERT_EQ(posted.status, 0) << posted.err;
+	ASSERT_NO_FATAL_FAILURE(PostNumberedStream(kCount, 30 * 1024));
 	std::vector<std::string> errors = ServerErrors();
 	ASSERT_GT(errors.size(), 0u) << "every event was kept";
 	for (const std::string& line : errors) {

@@ -112,6 +112,15 @@ ServerFixture::Post(const std::vector<std::string>& arguments)
 	return test::Run(argv);
 }
 
+void
+ServerFixture::PostNumberedStream(int count, size_t bytes)
+{
+	std::string path = fFolder + "/numbered.jsonl";
+	test::WriteFile(path, NumberedStream(count, bytes));
+	test::RunResult posted = Post({"--from", path});
+	ASSERT_EQ(posted.status, 0) << posted.err;
+}
+
 test::RunResult
 ServerFixture::Settings(const std::vector<std::string>& arguments)
 {

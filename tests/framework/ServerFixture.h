@@ -40,6 +40,8 @@ protected:
 	void Control(const std::string& name, const std::string& command);
 
 	test::RunResult Post(const std::vector<std::string>& arguments);
+	// Posts NumberedStream(count, bytes) whole through parlora-post --from.
+	void PostNumberedStream(int count, size_t bytes);
 	test::RunResult Settings(const std::vector<std::string>& arguments);
 
 	// A People file with the given name and "META:nickname".

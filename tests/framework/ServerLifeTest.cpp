@@ -103,10 +103,7 @@ TEST_F(ServerLifeTest, SignalsDuringTheDrainLoseNothing)
 	StartServer();
 	int stopped = StartListener("stopped", {"--expect", std::to_string(kCount)});
 	kill(stopped, SIGSTOP);
-	std::string path = fFolder + "/backlog.jsonl";
-	test::WriteFile(path, NumberedStream(kCount, 1024));
-	test::RunResult posted = Post({"--from", path});
-	ASSERT_EQ(posted.status, 0) << posted.err;
+	ASSERT_NO_FATAL_FAILURE(PostNumberedStream(kCount, 1024));
 
 	int server = fServer;
 	fServer = -1;
