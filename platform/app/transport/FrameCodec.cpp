@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <new>
 
 #include "app/transport/TransportState.h"
 
@@ -44,7 +45,11 @@ AppendMessageFrame(std::string& out, int32 port, int32 token, const BMessage& me
 	header.replyToken = replyTo.Token();
 	header.flags = flags;
 	size_t start = out.size();
-	out.resize(start + sizeof(header) + size);
+	try {
+		out.resize(start + sizeof(header) + size);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 	memcpy(out.data() + start, &header, sizeof(header));
 	if (message.Flatten(out.data() + start + sizeof(header), size) != B_OK) {
 		out.resize(start);
@@ -131,17 +136,17 @@ ReadBuffer::Added(size_t bytes)
 		_Resize(std::min(fSize * 2, kStreamBuffer));
 }
 
-void
+bool
 ReadBuffer::Reserve(size_t bytes)
 {
 	if (bytes <= fSize)
-		return;
+		return true;
 	size_t beyond = bytes > kStreamBuffer ? bytes - kStreamBuffer : 0;
 	if (beyond > fTaken) {
 		fRoom.Take(beyond - fTaken);
 		fTaken = beyond;
 	}
-	_Resize(bytes);
+	return _Resize(bytes);
 }
 
 void
@@ -149,20 +154,21 @@ ReadBuffer::Consumed(size_t bytes)
 {
 	memmove(fData.get(), fData.get() + bytes, fFilled - bytes);
 	fFilled -= bytes;
-	if (fTaken > 0 && fFilled <= kStreamBuffer) {
-		_Resize(kStreamBuffer);
+	if (fTaken > 0 && fFilled <= kStreamBuffer && _Resize(kStreamBuffer))
 		_GiveBack();
-	}
 }
 
-void
+bool
 ReadBuffer::_Resize(size_t size)
 {
 	// Not zeroed: the bytes are read into before they are looked at.
-	std::unique_ptr<char[]> data(new char[size]);
+	std::unique_ptr<char[]> data(new (std::nothrow) char[size]);
+	if (data == nullptr)
+		return false;
 	memcpy(data.get(), fData.get(), fFilled);
 	fData = std::move(data);
 	fSize = size;
+	return true;
 }
 
 void

@@ -270,8 +270,9 @@ SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
 		if (!room)
 			return B_TIMED_OUT;
 	}
-	if (AppendMessageFrame(peer->pending, port, token, message, size, replyTo, flags) != B_OK)
-		return B_BAD_VALUE;
+	status = AppendMessageFrame(peer->pending, port, token, message, size, replyTo, flags);
+	if (status != B_OK)
+		return status;
 	if (peer->writerSleeping)
 		peer->work.notify_one();
 	return B_OK;

@@ -2,12 +2,15 @@
 // space for another stack, and prints the status it gave:
 //   be-test-thread-start spawn_thread|looper|runner|listen
 //   be-test-thread-start send TEAM PORT TOKEN
+// or, already connected, sends a message of 32 MB there, for which there is no room:
+//   be-test-thread-start send-large TEAM PORT TOKEN
 // A fresh process for it: a forked one would find the stacks of its parent's threads free.
 #include <Looper.h>
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Messenger.h>
 #include <OS.h>
+#include <TypeConstants.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -73,6 +76,16 @@ Prepare(const std::string& what, char** argv)
 		target.SetTo(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
 		return [target] { return target.SendMessage('PING'); };
 	}
+	if (what == "send-large" && argv[2] != NULL && argv[3] != NULL && argv[4] != NULL) {
+		BMessenger target;
+		target.SetTo(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
+		if (target.SendMessage('PING') != B_OK)
+			return nullptr;
+		auto* large = new BMessage('LARG');
+		std::string filler(32 * 1024 * 1024, 'f');
+		large->AddData("filler", B_RAW_TYPE, filler.data(), (ssize_t)filler.size());
+		return [target, large] { return target.SendMessage(large); };
+	}
 	return nullptr;
 }
 
@@ -83,7 +96,8 @@ main(int argc, char** argv)
 {
 	std::function<status_t()> call = argc >= 2 ? Prepare(argv[1], argv) : nullptr;
 	if (call == nullptr) {
-		fprintf(stderr, "usage: %s spawn_thread|looper|runner|listen | send TEAM PORT TOKEN\n",
+		fprintf(stderr,
+				"usage: %s spawn_thread|looper|runner|listen | send|send-large TEAM PORT TOKEN\n",
 				argv[0]);
 		return 2;
 	}

@@ -1,6 +1,7 @@
 // A thread the system cannot give is a status, never an exception: every call of the layer
 // that starts one says B_NO_MORE_THREADS. Root ignores the limit on processes, so each call
-// runs in a process left too little address space for another stack.
+// runs in a process left too little address space for another stack. Likewise a message
+// there is no memory to send is B_NO_MEMORY.
 #include <gtest/gtest.h>
 
 #include <Looper.h>
@@ -20,17 +21,18 @@ struct ThreadCase
 {
 	const char* label;
 	const char* call; // be-test-thread-start's argument
+	status_t expected;
 };
 
 class ThreadStartTest : public testing::TestWithParam<ThreadCase>
 {
 };
 
-TEST_P(ThreadStartTest, ACallThatCannotStartItsThreadSaysSo)
+TEST_P(ThreadStartTest, ACallWithoutItsThreadOrMemorySaysSo)
 {
 	std::vector<std::string> argv = {"be-test-thread-start", GetParam().call};
 	BLooper* looper = NULL;
-	if (argv[1] == "send") {
+	if (argv[1].rfind("send", 0) == 0) {
 		// A looper of this process, which the other one has not yet connected to.
 		ASSERT_EQ(BPrivate::StartListening(), B_OK);
 		looper = new BLooper("target");
@@ -41,17 +43,18 @@ TEST_P(ThreadStartTest, ACallThatCannotStartItsThreadSaysSo)
 	}
 	test::RunResult result = test::Run(argv);
 	ASSERT_EQ(result.status, 0) << result.err;
-	EXPECT_EQ(atoi(result.out.c_str()), B_NO_MORE_THREADS) << result.out << result.err;
+	EXPECT_EQ(atoi(result.out.c_str()), GetParam().expected) << result.out << result.err;
 	if (looper != NULL && looper->Lock())
 		looper->Quit();
 }
 
 const ThreadCase kCases[] = {
-	{"spawn_thread", "spawn_thread"},
-	{"a looper's Run", "looper"},
-	{"the first message runner", "runner"},
-	{"listening for other processes", "listen"},
-	{"the first message to another process", "send"},
+	{"spawn_thread", "spawn_thread", B_NO_MORE_THREADS},
+	{"a looper's Run", "looper", B_NO_MORE_THREADS},
+	{"the first message runner", "runner", B_NO_MORE_THREADS},
+	{"listening for other processes", "listen", B_NO_MORE_THREADS},
+	{"the first message to another process", "send", B_NO_MORE_THREADS},
+	{"a message too large for the memory left", "send-large", B_NO_MEMORY},
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, ThreadStartTest, testing::ValuesIn(kCases),

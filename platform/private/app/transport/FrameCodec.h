@@ -64,7 +64,7 @@ public:
 
 	void Added(size_t bytes);
 	// Makes room for a whole frame of `bytes` bytes at the buffer's start.
-	void Reserve(size_t bytes);
+	bool Reserve(size_t bytes);
 	// Drops the first `bytes` bytes, which are handled.
 	void Consumed(size_t bytes);
 
@@ -72,7 +72,7 @@ private:
 	ReadBuffer(const ReadBuffer&) = delete;
 	ReadBuffer& operator=(const ReadBuffer&) = delete;
 
-	void _Resize(size_t size);
+	bool _Resize(size_t size);
 	void _GiveBack();
 
 	FrameRoom& fRoom;
@@ -144,7 +144,12 @@ ReadFrames(int fd, FrameRoom& room, const char* who, Handler handle)
 		if (buffer.Filled() >= sizeof(FrameHeader)) {
 			FrameHeader header;
 			memcpy(&header, buffer.Data(), sizeof(header));
-			buffer.Reserve(sizeof(header) + header.size);
+			if (!buffer.Reserve(sizeof(header) + header.size)) {
+				fprintf(stderr,
+						"be: %s: no memory for a frame of %u bytes, closing the connection\n", who,
+						header.size);
+				return false;
+			}
 		}
 	}
 }
