@@ -101,6 +101,7 @@ private:
 	status_t _Open() const;
 	// With the lock on the waiting nodes held.
 	void _OpenWaiting() const;
+	void _LeaveWaiting() const;
 	void _StopWaiting() const;
 	status_t _ReadWhole(const char* name, type_code& type, std::vector<uint8>& data) const;
 

@@ -190,6 +190,15 @@ BNode::_Open() const
 void
 BNode::_OpenWaiting() const
 {
+	_LeaveWaiting();
+	fStatus = OpenAtPath(fHostPath, fFd, fIsLink);
+	fWaiting.store(false, std::memory_order_release);
+}
+
+// Takes the node out of the list of nodes waiting to be opened.
+void
+BNode::_LeaveWaiting() const
+{
 	if (fPreviousWaiting != NULL)
 		fPreviousWaiting->fNextWaiting = fNextWaiting;
 	else
@@ -197,8 +206,6 @@ BNode::_OpenWaiting() const
 	if (fNextWaiting != NULL)
 		fNextWaiting->fPreviousWaiting = fPreviousWaiting;
 	fPreviousWaiting = fNextWaiting = NULL;
-	fStatus = OpenAtPath(fHostPath, fFd, fIsLink);
-	fWaiting.store(false, std::memory_order_release);
 }
 
 void
@@ -209,13 +216,7 @@ BNode::_StopWaiting() const
 	std::unique_lock<std::shared_mutex> lock(sWaitingLock);
 	if (!fWaiting.load(std::memory_order_relaxed))
 		return;
-	if (fPreviousWaiting != NULL)
-		fPreviousWaiting->fNextWaiting = fNextWaiting;
-	else
-		sFirstWaiting = fNextWaiting;
-	if (fNextWaiting != NULL)
-		fNextWaiting->fPreviousWaiting = fPreviousWaiting;
-	fPreviousWaiting = fNextWaiting = NULL;
+	_LeaveWaiting();
 	fWaiting.store(false, std::memory_order_release);
 }
 
