@@ -101,7 +101,7 @@ InfoView::Draw(BRect updateRect)
 {
 	font_height height;
 	GetFontHeight(&height);
-	float lineHeight = height.ascent + height.descent + height.leading;
+	float lineHeight = _LineHeight();
 	SetDrawingMode(B_OP_ALPHA);
 	for (size_t i = 0; i < fLines.size(); i++) {
 		float baseline = (i + 1) * lineHeight + 1 - height.leading - height.descent;
