@@ -14,6 +14,23 @@
 
 namespace BPrivate {
 
+#ifdef BE_SMALL_BLOCKS_TO_MALLOC
+
+// Under AddressSanitizer every block is malloc's own, so that its checks see each one.
+void*
+AllocateSmall(size_t size)
+{
+	return malloc(size);
+}
+
+void
+FreeSmall(void* block, size_t size)
+{
+	free(block);
+}
+
+#else
+
 namespace {
 
 const size_t kGrain = 8;
@@ -53,9 +70,6 @@ public:
 void*
 AllocateSmall(size_t size)
 {
-#ifdef BE_SMALL_BLOCKS_TO_MALLOC
-	return malloc(size);
-#else
 	if (size == 0 || size > kLargestSlot)
 		return malloc(size);
 	size_t slot = (size + kGrain - 1) / kGrain * kGrain;
@@ -77,16 +91,11 @@ AllocateSmall(size_t size)
 	sizeClass.unused += slot;
 	sizeClass.unusedSize -= slot;
 	return block;
-#endif
 }
 
 void
 FreeSmall(void* block, size_t size)
 {
-#ifdef BE_SMALL_BLOCKS_TO_MALLOC
-	(void)size;
-	free(block);
-#else
 	if (block == NULL)
 		return;
 	if (size == 0 || size > kLargestSlot) {
@@ -98,7 +107,8 @@ FreeSmall(void* block, size_t size)
 	FreeSlot* freed = (FreeSlot*)block;
 	freed->next = sClasses[slot / kGrain - 1].free;
 	sClasses[slot / kGrain - 1].free = freed;
-#endif
 }
+
+#endif // BE_SMALL_BLOCKS_TO_MALLOC
 
 } // namespace BPrivate
