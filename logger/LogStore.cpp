@@ -82,8 +82,33 @@ IsDayFileName(const char* name)
 	return true;
 }
 
-// The largest serial in the folder's latest day file before `dayName`, 0 when there is none.
-// An event handed again after local midnight was stored, if at all, in that file.
+// Whether `name` is a piece of the day `dayName` kept aside as torn, "YYYYMMDD.torn-N.binlog".
+static bool
+IsTornPieceOf(const char* name, const char* dayName)
+{
+	static const char kTornInfix[] = ".torn-";
+	static const char kSuffix[] = ".binlog";
+	size_t length = strlen(name);
+	return length > 8 + strlen(kTornInfix) + strlen(kSuffix) && strncmp(name, dayName, 8) == 0 &&
+		   strncmp(name + 8, kTornInfix, strlen(kTornInfix)) == 0 &&
+		   strcmp(name + length - strlen(kSuffix), kSuffix) == 0;
+}
+
+// The largest serial of the whole records in the file at `path`, 0 when it has none.
+static int64
+LastSerialIn(const BString& path)
+{
+	BFile file(path.String(), B_READ_ONLY | B_OPEN_PLAIN_FILE);
+	off_t size;
+	int64 lastSerial = 0;
+	if (file.InitCheck() == B_OK && file.GetSize(&size) == B_OK)
+		HoldsWholeRecords(file, size, &lastSerial);
+	return lastSerial;
+}
+
+// The largest serial stored before the day file `dayName` was begun, 0 when none was: in the
+// folder's latest earlier day file (an event handed again after local midnight) or in the
+// pieces of this day kept aside as torn (the day file started afresh).
 static int64
 LastSerialBefore(const BString& folder, const char* dayName)
 {
@@ -91,19 +116,17 @@ LastSerialBefore(const BString& folder, const char* dayName)
 	BEntry entry;
 	char name[B_FILE_NAME_LENGTH];
 	BString latest;
-	while (directory.GetNextEntry(&entry) == B_OK) {
-		if (entry.GetName(name) == B_OK && IsDayFileName(name) && strcmp(name, dayName) < 0 &&
-			latest < name)
-			latest = name;
-	}
-	if (latest.IsEmpty())
-		return 0;
-	BFile file(BString(folder).Append("/").Append(latest).String(),
-			   B_READ_ONLY | B_OPEN_PLAIN_FILE);
-	off_t size;
 	int64 lastSerial = 0;
-	if (file.InitCheck() == B_OK && file.GetSize(&size) == B_OK)
-		HoldsWholeRecords(file, size, &lastSerial);
+	while (directory.GetNextEntry(&entry) == B_OK) {
+		if (entry.GetName(name) != B_OK)
+			continue;
+		if (IsDayFileName(name) && strcmp(name, dayName) < 0 && latest < name)
+			latest = name;
+		else if (IsTornPieceOf(name, dayName))
+			lastSerial = std::max(lastSerial, LastSerialIn(BString(folder) << "/" << name));
+	}
+	if (!latest.IsEmpty())
+		lastSerial = std::max(lastSerial, LastSerialIn(BString(folder) << "/" << latest));
 	return lastSerial;
 }
 
@@ -181,7 +204,8 @@ LogStore::_OpenDayFile(BFile& file, const BString& folder, const char* dayName,
 		return B_OK;
 	}
 	if (HoldsWholeRecords(file, info->st_size, lastSerial)) {
-		if (info->st_size == 0)
+		// A file that holds no serial yet was begun after those stored before it.
+		if (*lastSerial == 0)
 			*lastSerial = LastSerialBefore(folder, dayName);
 		return B_OK;
 	}
@@ -241,16 +265,20 @@ LogStore::Append(BMessage* event, const entry_ref& contact, const char* basePath
 	int64 lastSerial;
 	if (_OpenDayFile(file, folder, dayName, contact, &info, &lastSerial) != B_OK)
 		return;
+	BString path(folder);
+	path << "/" << dayName;
 	// The server hands an event again when it does not know that it was stored: it was,
 	// when the file has it or a later one (the server's serials only grow).
 	int64 serial = event->GetInt64(kIMSerialField, 0);
-	if (serial > 0 && serial <= lastSerial)
+	if (serial > 0 && serial <= lastSerial) {
+		// Kept, so that the next one handed again is known without reading back a file that
+		// may not hold it (one started afresh).
+		fFileEnds[path.String()] = {info.st_dev, info.st_ino, info.st_size, lastSerial};
 		return;
+	}
 
 	// The record's time is read again now, after the file is open.
 	event->AddInt32(kIMTimeField, (int32)fClock(NULL));
-	BString path(folder);
-	path << "/" << dayName;
 	// BMessage::Flatten writes the record with one write, so a failed or short one can be
 	// undone: nothing but whole records ever stays in the file.
 	ssize_t written = 0;

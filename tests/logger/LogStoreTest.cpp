@@ -488,6 +488,48 @@ TEST_F(LogStoreTest, EventHandedAgainAfterMidnightIsNotStoredTwice)
 	EXPECT_EQ(Flattened(records[0]), Flattened(expected));
 }
 
+// A logger killed in the middle of a record leaves the day file torn; the next run keeps it
+// aside and starts the day afresh. Events handed again that the kept piece holds whole are
+// not stored again, one after another and after yet another restart while the fresh file
+// is still empty; the torn one is, as are those after it.
+TEST_F(LogStoreTest, EventsHandedAgainAfterATornDayFileAreNotStoredTwice)
+{
+	auto withSerial = [&](int64 serial) {
+		BMessage event = Event(fAnn, kIMMessageReceived, "burst");
+		event.AddInt64(kIMSerialField, serial);
+		return event;
+	};
+	Append(withSerial(1), fAnn);
+	Append(withSerial(2), fAnn);
+	std::string dayFile = DayFile(StoredName(fAnn));
+	BMessage torn = withSerial(3);
+	torn.AddInt32(kIMTimeField, (int32)sClockTimes[1]);
+	test::WriteFile(dayFile, test::ReadFile(dayFile) + Flattened(torn).substr(0, 30));
+
+	LogStore firstRun(TestClock);
+	LogStore secondRun(TestClock);
+	struct Handed
+	{
+		LogStore* store;
+		int64 serial;
+	} handedAgain[] = {{&firstRun, 1}, {&firstRun, 2}, {&firstRun, 1}, {&secondRun, 2}};
+	for (const Handed& handed : handedAgain) {
+		SCOPED_TRACE(handed.serial);
+		BMessage again = withSerial(handed.serial);
+		handed.store->Append(&again, fAnn, fRoot.c_str());
+		EXPECT_TRUE(test::ReadMessages(dayFile).empty());
+	}
+
+	BMessage again = withSerial(3);
+	secondRun.Append(&again, fAnn, fRoot.c_str());
+	BMessage next = withSerial(4);
+	secondRun.Append(&next, fAnn, fRoot.c_str());
+	std::vector<BMessage> records = test::ReadMessages(dayFile);
+	ASSERT_EQ(records.size(), 2u) << "the torn event is stored, and the one after it";
+	EXPECT_EQ(records[0].GetInt64(kIMSerialField, 0), 3);
+	EXPECT_EQ(records[1].GetInt64(kIMSerialField, 0), 4);
+}
+
 // A write that stops part way (the file may grow no further) is cut back: the records before
 // it stay readable to the end, and the next record follows them directly.
 TEST_F(LogStoreTest, ShortWriteLeavesNoTornRecord)
