@@ -147,7 +147,11 @@ protected:
 	// Nothing stored, and the Deskbar in its default place.
 	void SetUp() override
 	{
-		std::filesystem::remove_all(test::BootFolder() + "/home/config/settings/parlora");
+		// Only the popper's own files: the suite's server keeps its files beside them and may
+		// be rewriting one as the last test's window stops listening.
+		const std::string folder = test::BootFolder() + "/home/config/settings/parlora/";
+		for (const char* suffix : {".settings", ".template"})
+			std::filesystem::remove(folder + kFlarecastClientName + suffix);
 		std::filesystem::remove(BPrivate::DeskbarSettingsPath());
 	}
 
