@@ -35,6 +35,7 @@
 #include "app/MessagePrivate.h"
 #include "app/Transport.h"
 #include "app/transport/FrameCodec.h"
+#include "FuzzBootFolder.h"
 
 using BPrivate::FrameHeader;
 
@@ -122,20 +123,7 @@ struct Area
 
 	Area()
 	{
-		const char* temporary = getenv("TMPDIR");
-		std::string pattern =
-			std::string(temporary != NULL ? temporary : "/tmp") + "/fuzz-frame-reader-XXXXXX";
-		if (mkdtemp(pattern.data()) == NULL)
-			abort();
-		setenv("BE_BOOT", pattern.c_str(), 1);
-		std::string runtime = pattern + "/runtime";
-		if (mkdir(runtime.c_str(), 0700) != 0)
-			abort();
-		setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-		atexit([] {
-			std::error_code error;
-			std::filesystem::remove_all(getenv("BE_BOOT"), error);
-		});
+		fuzz::MakeBootFolder("frame-reader");
 		if (BPrivate::StartListening() != B_OK)
 			Violated("cannot listen");
 		collectors[0] = new Collector;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzBootFolder.h"
 #include "IMEvents.h"
 #include "LogFollower.h"
 #include "LogLoading.h"
@@ -76,18 +77,7 @@ struct Store
 
 	Store()
 	{
-		const char* temporary = getenv("TMPDIR");
-		std::string pattern =
-			std::string(temporary != NULL ? temporary : "/tmp") + "/fuzz-log-loading-XXXXXX";
-		if (mkdtemp(pattern.data()) == NULL)
-			abort();
-		boot = pattern;
-		setenv("BE_BOOT", boot.c_str(), 1);
-		// The loopers' sockets too, so that nothing is left outside the folder.
-		std::string runtime = boot + "/runtime";
-		if (mkdir(runtime.c_str(), 0700) != 0)
-			abort();
-		setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+		boot = fuzz::MakeBootFolder("log-loading");
 		std::string logs = boot + "/home/Logs/IM/binlog/fuzz";
 		std::filesystem::create_directories(logs);
 		dayFile = logs + "/20260101.binlog";
@@ -98,10 +88,6 @@ struct Store
 		if (get_ref_for_path((people + "/Fuzz").c_str(), &person) != B_OK)
 			abort();
 		collector = new Collector();
-		atexit([] {
-			std::error_code error;
-			std::filesystem::remove_all(getenv("BE_BOOT"), error);
-		});
 	}
 };
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzBootFolder.h"
 #include "IMEvents.h"
 #include "Notification.h"
 #include "support/Utf8.h"
@@ -37,24 +38,10 @@ struct People
 
 	People()
 	{
-		const char* temporary = getenv("TMPDIR");
-		std::string pattern =
-			std::string(temporary != NULL ? temporary : "/tmp") + "/fuzz-notification-XXXXXX";
-		if (mkdtemp(pattern.data()) == NULL)
-			abort();
-		setenv("BE_BOOT", pattern.c_str(), 1);
-		std::string runtime = pattern + "/runtime";
-		if (mkdir(runtime.c_str(), 0700) != 0)
-			abort();
-		setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-		path = pattern + "/Contact";
+		path = fuzz::MakeBootFolder("notification") + "/Contact";
 		BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
 		if (file.InitCheck() != B_OK || get_ref_for_path(path.c_str(), &ref) != B_OK)
 			abort();
-		atexit([] {
-			std::error_code error;
-			std::filesystem::remove_all(getenv("BE_BOOT"), error);
-		});
 	}
 
 	void SetDetail(const char* attribute, const std::string* field)

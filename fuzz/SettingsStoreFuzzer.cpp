@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzBootFolder.h"
 #include "IMDefs.h"
 #include "SameContent.h"
 #include "SettingsStore.h"
@@ -44,24 +45,12 @@ WriteFile(const std::string& path, const std::string& bytes)
 	fclose(file);
 }
 
-void
-RemoveFolder()
-{
-	std::error_code error;
-	std::filesystem::remove_all(sFolder, error);
-}
-
 } // namespace
 
 extern "C" int
 LLVMFuzzerInitialize(int*, char***)
 {
-	std::string pattern = std::filesystem::temp_directory_path() / "fuzz-settings-XXXXXX";
-	if (mkdtemp(pattern.data()) == NULL)
-		abort();
-	sFolder = pattern;
-	setenv("BE_BOOT", sFolder.c_str(), 1);
-	atexit(RemoveFolder);
+	sFolder = fuzz::MakeBootFolder("settings");
 	std::filesystem::create_directories(sFolder + "/home/config/settings/parlora");
 	return 0;
 }
