@@ -40,12 +40,8 @@ class DisplayBackEndTest : public testing::TestWithParam<const char*>
 protected:
 	void SetUp() override
 	{
-		if (Sdl()) {
-			if (!test::XvfbServer::Installed())
-				GTEST_SKIP() << "Xvfb is not installed";
-			std::string error;
-			ASSERT_TRUE(fScreen.Start(error)) << error;
-		}
+		if (Sdl())
+			BE_START_XVFB_OR_SKIP(fScreen);
 		setenv("BE_DISPLAY", GetParam(), 1);
 		fFolder = test::MakeTempFolder("backend");
 	}

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -21,12 +20,6 @@
 #include <X11/Xutil.h>
 
 namespace {
-
-bool
-Installed(const char* path)
-{
-	return access(path, X_OK) == 0;
-}
 
 // Windows come and go while the test looks at them; Xlib's default would end the test.
 int
@@ -89,12 +82,8 @@ class SdlDisplayTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		if (!Installed("/usr/bin/Xvfb"))
-			GTEST_SKIP() << "Xvfb is not installed";
+		BE_START_XVFB_OR_SKIP(fXvfb);
 		fFolder = test::MakeTempFolder("xvfb");
-		std::string error;
-		fDisplay = fXvfb.Start(error);
-		ASSERT_FALSE(fDisplay.empty()) << error;
 	}
 
 	void TearDown() override
@@ -110,7 +99,7 @@ protected:
 
 	std::string WithDisplay(const std::string& command)
 	{
-		return "DISPLAY=" + fDisplay + " BE_DISPLAY=sdl exec " + command;
+		return "DISPLAY=" + fXvfb.Display() + " BE_DISPLAY=sdl exec " + command;
 	}
 
 	// Looks at the test's X screen. SDL sets the Motif hints only where a window manager
@@ -118,7 +107,7 @@ protected:
 	void ConnectX()
 	{
 		XSetErrorHandler(IgnoreXErrors);
-		fX = XOpenDisplay(fDisplay.c_str());
+		fX = XOpenDisplay(fXvfb.Display().c_str());
 		ASSERT_NE(nullptr, fX);
 		XInternAtom(fX, "_MOTIF_WM_HINTS", False);
 		XSync(fX, False);
@@ -151,7 +140,6 @@ protected:
 
 	::Display* fX = NULL;
 	std::string fFolder;
-	std::string fDisplay;
 	test::XvfbServer fXvfb;
 	int fApp = -1;
 	std::vector<int> fOthers; // more programs, ended before Xvfb
@@ -422,8 +410,7 @@ TEST_F(SdlDisplayTest, PopperStandsByTheDesktopsPanel)
 // X screen.
 TEST(GalleryShotsTest, BothBackEndsShowTheSamePixels)
 {
-	if (!Installed("/usr/bin/Xvfb"))
-		GTEST_SKIP() << "Xvfb is not installed";
+	BE_SKIP_WITHOUT_XVFB();
 	std::string build = std::string(BE_BIN_DIR) + "/..";
 	std::string folder = test::MakeTempFolder("gallery");
 	test::RunResult result =

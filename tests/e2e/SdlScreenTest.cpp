@@ -59,10 +59,7 @@ class SdlScreenTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		if (!test::XvfbServer::Installed())
-			GTEST_SKIP() << "Xvfb is not installed";
-		std::string error;
-		ASSERT_TRUE(fScreen.Start(error)) << error;
+		BE_START_XVFB_OR_SKIP(fScreen);
 		setenv("BE_DISPLAY", "sdl", 1);
 		fFolder = test::MakeTempFolder("screen");
 	}

@@ -29,13 +29,7 @@ protected:
 		// The script runs the tree's own build/bin.
 		if (std::string(BE_BIN_DIR) != std::string(BE_SOURCE_DIR) + "/build/bin")
 			GTEST_SKIP() << "the programs are not built in the tree's build/ folder";
-		if (!test::XvfbServer::Installed())
-			GTEST_SKIP() << "Xvfb is not installed";
-		std::string error;
-		std::string display = fXvfb.Start(error);
-		ASSERT_FALSE(display.empty()) << error;
-		setenv("DISPLAY", display.c_str(), 1);
-		unsetenv("WAYLAND_DISPLAY");
+		BE_START_XVFB_OR_SKIP(fXvfb);
 		setenv("BE_BOOT", test::MakeTempFolder("boot").c_str(), 1);
 		fOutput = test::MakeTempFolder("session") + "/output";
 	}

@@ -71,14 +71,8 @@ class SkimbrelTest : public testing::TestWithParam<const char*>
 protected:
 	void SetUp() override
 	{
-		if (strcmp(GetParam(), "sdl") == 0) {
-			if (!test::XvfbServer::Installed())
-				GTEST_SKIP() << "Xvfb is not installed";
-			std::string error;
-			std::string display = fXvfb.Start(error);
-			ASSERT_FALSE(display.empty()) << error;
-			setenv("DISPLAY", display.c_str(), 1);
-		}
+		if (strcmp(GetParam(), "sdl") == 0)
+			BE_START_XVFB_OR_SKIP(fXvfb);
 		setenv("BE_DISPLAY", GetParam(), 1);
 		std::string boot = test::MakeTempFolder("boot");
 		setenv("BE_BOOT", boot.c_str(), 1);

@@ -1,7 +1,5 @@
 #include "XScreen.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 
 // Last: Xlib's macros would trouble the headers above.
@@ -25,16 +23,14 @@ XScreen::~XScreen()
 bool
 XScreen::Start(std::string& error)
 {
-	std::string display = fServer.Start(error);
-	if (display.empty())
+	if (!fServer.Start(error))
 		return false;
 	XSetErrorHandler(IgnoreXErrors);
-	fX = XOpenDisplay(display.c_str());
+	fX = XOpenDisplay(fServer.Display().c_str());
 	if (fX == nullptr) {
-		error = "no connection to the X server " + display;
+		error = "no connection to the X server " + fServer.Display();
 		return false;
 	}
-	setenv("DISPLAY", display.c_str(), 1);
 	return true;
 }
 

@@ -1,5 +1,6 @@
 #include "XvfbServer.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -12,7 +13,7 @@ XvfbServer::Installed()
 	return access("/usr/bin/Xvfb", X_OK) == 0;
 }
 
-std::string
+bool
 XvfbServer::Start(std::string& error)
 {
 	std::string folder = MakeTempFolder("xvfb");
@@ -23,18 +24,22 @@ XvfbServer::Start(std::string& error)
 		"exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -nolisten unix 3>");
 	command.append(numberFile).append(" 2>").append(folder).append("/xvfb.log");
 	fPid = Spawn({"/bin/sh", "-c", command});
-	std::string display;
 	bool started = WaitFor([&] {
 		std::string number = ReadFile(numberFile);
 		if (number.empty() || number.back() != '\n')
 			return false;
 		number.pop_back();
-		display = std::string(1, ':').append(number);
+		fDisplay = std::string(1, ':').append(number);
 		return true;
 	});
-	if (!started)
+	if (!started) {
 		error = "Xvfb did not start: " + ReadFile(folder + "/xvfb.log");
-	return display;
+		return false;
+	}
+	setenv("DISPLAY", fDisplay.c_str(), 1);
+	// SDL would take a Wayland desktop that the test runs in over the test's own screen.
+	unsetenv("WAYLAND_DISPLAY");
+	return true;
 }
 
 void
@@ -43,6 +48,7 @@ XvfbServer::Stop()
 	if (fPid > 0)
 		test::Stop(fPid);
 	fPid = -1;
+	fDisplay.clear();
 }
 
 } // namespace test
