@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "IMEvents.h"
+#include "interface/InspectProtocol.h"
 #include "LogFixture.h"
 #include "LogWin.h"
 #include "MessageSupport.h"
@@ -31,6 +32,14 @@ namespace {
 
 testing::Environment* const sApp = testing::AddGlobalTestEnvironment(
 	new test::AppEnvironment("application/x-vnd.Quendra.skimbrel"));
+
+// A string as the window draws it, its baseline's start in window coordinates.
+struct Drawn
+{
+	std::string view;
+	float x;
+	std::string text;
+};
 
 struct Cells
 {
@@ -95,6 +104,24 @@ protected:
 		return rows;
 	}
 
+	// The strings the window shows once it drew what was pending, as be-inspect lists them.
+	std::vector<Drawn> DrawnTexts()
+	{
+		BMessage sync(BPrivate::kWindowSync), request(BPrivate::kWindowTexts), reply;
+		std::vector<Drawn> drawn;
+		if (fMessenger.SendMessage(&sync, &reply) != B_OK ||
+			fMessenger.SendMessage(&request, &reply) != B_OK)
+			return drawn;
+		const char* line;
+		for (int32 i = 0; reply.FindString("line", i, &line) == B_OK; i++) {
+			std::string text(line);
+			size_t tab = text.find('\t'), secondTab = text.find('\t', tab + 1);
+			drawn.push_back(Drawn{text.substr(0, tab), strtof(text.c_str() + tab + 1, NULL),
+								  text.substr(secondTab + 1)});
+		}
+		return drawn;
+	}
+
 	std::string fName;
 	LogWin* fWindow = NULL;
 	BMessenger fMessenger;
@@ -118,20 +145,14 @@ TEST_F(LogWinTest, FrameTitleAndViews)
 	BRect inset = fWindow->Bounds().InsetByCopy(10, 10);
 	EXPECT_EQ(inset, list->Frame());
 
-	auto width = [](const char* text) { return be_plain_font->StringWidth(text); };
 	struct Column
 	{
 		const char* title;
-		float width, minWidth, maxWidth;
 		alignment align;
 	};
 	const Column kColumns[] = {
-		{"Date", width("Xxx, Xxx 00 0000, 00:00 AM") + 10, width("00/00/00") + 10,
-		 width("Xxxxxxx, Xxxxxxxx XX XXXX, XX:XX:XX XX") + 10, B_ALIGN_RIGHT},
-		{"Protocol", width("Protocol") + 20, 16, width("Protocol") + 30, B_ALIGN_CENTER},
-		{"Sender", width("Sender") + 20, width("Sender") + 20, 150, B_ALIGN_LEFT},
-		{"Contents", width("Contents") + 120, width("Contents") + 20, 300, B_ALIGN_LEFT},
-		{"Type", width("STATUS") + 20, width("STATUS") + 20, 100, B_ALIGN_LEFT},
+		{"Date", B_ALIGN_RIGHT},	{"Protocol", B_ALIGN_CENTER}, {"Sender", B_ALIGN_LEFT},
+		{"Contents", B_ALIGN_LEFT}, {"Type", B_ALIGN_LEFT},
 	};
 	ASSERT_EQ(5, list->CountColumns());
 	for (int32 i = 0; i < 5; i++) {
@@ -140,9 +161,6 @@ TEST_F(LogWinTest, FrameTitleAndViews)
 		column->GetColumnName(&title);
 		EXPECT_STREQ(kColumns[i].title, title.String());
 		EXPECT_EQ(i, column->LogicalFieldNum());
-		EXPECT_FLOAT_EQ(kColumns[i].width, column->Width()) << title.String();
-		EXPECT_FLOAT_EQ(kColumns[i].minWidth, column->MinWidth()) << title.String();
-		EXPECT_FLOAT_EQ(kColumns[i].maxWidth, column->MaxWidth()) << title.String();
 		EXPECT_EQ(kColumns[i].align, column->Alignment()) << title.String();
 	}
 	ASSERT_EQ(1, list->CountSortColumns());
@@ -236,6 +254,10 @@ TEST_F(LogWinTest, ProtocolIconsByTheAddOnsExactName)
 		EXPECT_EQ(nullptr, rows[i].icon) << rows[i].texts[1];
 	ASSERT_NE(nullptr, rows[7].icon);
 	EXPECT_EQ(BRect(0, 0, 15, 15), rows[7].icon->Bounds());
+	// Narrowed as far as it goes, the column is as wide as an icon.
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_FLOAT_EQ(rows[0].icon->Bounds().Width() + 1, List()->ColumnAt(1)->MinWidth());
+	fWindow->Unlock();
 }
 
 // The Date column shows the longest format that fits: at its own width the third one, and
@@ -262,6 +284,109 @@ TEST_F(LogWinTest, TheDateColumnNarrowsItsFormat)
 	ASSERT_TRUE(date->GetFieldText(field, *be_plain_font, &text));
 	EXPECT_EQ(test::LocalTime(kWhen, "%m/%d/%y"), text.String()) << "at width " << date->Width();
 	fWindow->Unlock();
+}
+
+// What a user sees of the columns at their own widths, narrowed as far as they go and
+// widened as far as they go: the titles and the widest kind whole where there is room, the
+// date in the longest format that the width is made for, and a name or a text too long for
+// its column cut at its end within the column.
+TEST_F(LogWinTest, TheColumnsShowTheirTextsAtEveryWidth)
+{
+	const time_t kWhen = test::LocalWhen(2026, 1, 1, 13);
+	test::PersonAttributes attributes;
+	attributes.name = "Annabel Beatrice Cornelia Dorothea Evangeline Fitzgerald";
+	Open({Record(kIMMessageReceived, "hi", kWhen), Record(kIMStatusChanged, "away", kWhen + 60),
+		  Record(kIMMessageSent, std::string(200, 'w'), kWhen + 120)},
+		 attributes);
+	Rows(3);
+
+	struct Case
+	{
+		const char* name;
+		float width; // asked of every column, which keeps within its bounds; 0 for its own
+		const char* dateFormat;
+		std::vector<std::string> wholeTitles;
+		std::vector<std::string> wholeCells;
+		std::vector<int32> cutColumns; // where a too long text is on screen, to be seen cut
+	};
+	const Case kCases[] = {
+		{"own widths",
+		 0,
+		 "%a, %b %d %Y, %I:%M %p",
+		 {"Date", "Protocol", "Sender", "Contents", "Type"},
+		 {"You", "MSG", "STATUS"},
+		 {2, 3}},
+		{"narrowed",
+		 1,
+		 "%m/%d/%y",
+		 {"Date", "Sender", "Contents", "Type"},
+		 {"You", "MSG", "STATUS"},
+		 {2, 3}},
+		// The Contents column then reaches beyond the window.
+		{"widened",
+		 100000,
+		 "%A, %B %d %Y, %I:%M:%S %p",
+		 {"Date", "Protocol", "Sender"},
+		 {"You"},
+		 {2}},
+	};
+	auto describe = [](const std::vector<Drawn>& drawn) {
+		std::string lines;
+		for (const Drawn& string : drawn)
+			lines += string.view + " " + std::to_string(string.x) + " " + string.text + "\n";
+		return lines;
+	};
+	auto find = [](const std::vector<Drawn>& drawn, const char* view, const std::string& start) {
+		for (const Drawn& string : drawn) {
+			if (string.view == view && string.text.compare(0, start.size(), start) == 0)
+				return &string;
+		}
+		return static_cast<const Drawn*>(NULL);
+	};
+	for (const Case& c : kCases) {
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(fWindow->Lock());
+		for (int32 i = 0; c.width > 0 && i < List()->CountColumns(); i++)
+			List()->ColumnAt(i)->SetWidth(c.width);
+		fWindow->Unlock();
+		std::vector<Drawn> drawn;
+		const std::string date = test::LocalTime(kWhen, c.dateFormat);
+		ASSERT_TRUE(test::WaitFor([&] {
+			drawn = DrawnTexts();
+			return find(drawn, "rows_view", date) != NULL;
+		})) << "no date drawn as "
+			<< date << ":\n"
+			<< describe(drawn);
+		for (const std::string& when : {date, test::LocalTime(kWhen + 60, c.dateFormat),
+										test::LocalTime(kWhen + 120, c.dateFormat)}) {
+			const Drawn* shown = find(drawn, "rows_view", when);
+			EXPECT_TRUE(shown != NULL && shown->text == when) << when << ":\n" << describe(drawn);
+		}
+		for (const std::string& title : c.wholeTitles) {
+			const Drawn* shown = find(drawn, "title_view", title);
+			EXPECT_TRUE(shown != NULL && shown->text == title) << title << ":\n" << describe(drawn);
+		}
+		for (const std::string& cell : c.wholeCells) {
+			const Drawn* shown = find(drawn, "rows_view", cell);
+			EXPECT_TRUE(shown != NULL && shown->text == cell) << cell << ":\n" << describe(drawn);
+		}
+		for (int32 index : c.cutColumns) {
+			ASSERT_TRUE(fWindow->Lock());
+			BColumn* column = List()->ColumnAt(index);
+			BString title;
+			column->GetColumnName(&title);
+			float width = column->Width();
+			fWindow->Unlock();
+			const Drawn* heading = find(drawn, "title_view", title.String());
+			const Drawn* cut = find(drawn, "rows_view", index == 2 ? "Ann" : "www");
+			ASSERT_TRUE(heading != NULL && cut != NULL) << title.String() << ":\n"
+														<< describe(drawn);
+			EXPECT_EQ(heading->x, cut->x)
+				<< title.String() << ": the cut text stands in its column";
+			EXPECT_EQ("…", cut->text.substr(cut->text.size() - 3)) << cut->text;
+			EXPECT_LT(be_plain_font->StringWidth(cut->text.c_str()), width) << cut->text;
+		}
+	}
 }
 
 // Closing the window while a long log loads ends the window at once; the thread reads on
