@@ -1,13 +1,16 @@
 #include "Listener.h"
 
+#include <Application.h>
 #include <Message.h>
 #include <String.h>
 
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 
+#include "app/Transport.h"
 #include "Codes.h"
 #include "IMDefs.h"
 #include "ServerProtocol.h"
@@ -15,8 +18,8 @@
 // A send waits this long for room in the client's queue before trying again. A client that
 // takes nothing for a while (stopped, busy) is only slow: it is waited for, never dropped.
 static const bigtime_t kSendTimeout = 1000000;
-// Delivered events are counted off this many at a time.
-static const size_t kCountingGroup = 64;
+// Events handed to the client's connection at a time, and counted off as delivered.
+static const size_t kDeliveryGroup = 64;
 
 // The event in its flattened form, when it flattens and parses back.
 status_t
@@ -160,31 +163,29 @@ Listener::_DeliverAll()
 				break;
 			batch.swap(fQueue);
 		}
-		// Delivered events are counted off in groups: a lock per event would cost the
-		// server's own thread, which queues under the same lock.
-		size_t deliveredCount = 0;
-		size_t deliveredBytes = 0;
-		for (size_t i = 0; i < batch.size(); i++) {
-			status_t status = _Deliver(batch[i]);
+		for (size_t first = 0; first < batch.size();) {
+			size_t sent;
+			status_t status = _Deliver(batch, first, &sent);
 			if (status == B_INTERRUPTED) {
 				if (fAbandoned != B_OK)
-					_SayNotDelivered(batch, i, fAbandoned);
+					_SayNotDelivered(batch, first, fAbandoned);
 				return;
 			}
 			if (status != B_OK) {
-				_SetGone(status, batch, i);
+				_SetGone(status, batch, first);
 				return;
 			}
-			deliveredCount++;
-			deliveredBytes += batch[i]->size();
 			// Let go of what the client has: a long batch must not keep it in memory, beyond
-			// the backlog's bound, while the rest goes out.
-			batch[i].reset();
-			if (deliveredCount == kCountingGroup || i + 1 == batch.size()) {
-				_Delivered(deliveredCount, deliveredBytes);
-				deliveredCount = 0;
-				deliveredBytes = 0;
+			// the backlog's bound, while the rest goes out. Counted off a group at a time: a
+			// lock per event would cost the server's own thread, which queues under the same
+			// lock.
+			size_t bytes = 0;
+			for (size_t i = first; i < first + sent; i++) {
+				bytes += batch[i]->size();
+				batch[i].reset();
 			}
+			_Delivered(sent, bytes);
+			first += sent;
 		}
 		batch.clear();
 	}
@@ -213,18 +214,22 @@ Listener::_WaitUntilTaking()
 	}
 }
 
-// B_OK once the client has the event, B_INTERRUPTED when the listener is stopped, else why
-// the client cannot take it.
+// B_OK once the client has some of the events of `batch` from `first` on (`*sent` of them),
+// B_INTERRUPTED when the listener is stopped, else why the client cannot take them. The
+// events go a group at a time: a lock of the client's connection and a wake-up of its writer
+// per event would cost more than the sending itself.
 status_t
-Listener::_Deliver(const FlatEvent& event)
+Listener::_Deliver(const std::deque<FlatEvent>& batch, size_t first, size_t* sent)
 {
-	BMessage message;
-	if (message.Unflatten(event->data(), event->size()) != B_OK)
-		return B_OK;
+	BPrivate::FlatMessage group[kDeliveryGroup];
+	size_t count = std::min(kDeliveryGroup, batch.size() - first);
+	for (size_t i = 0; i < count; i++)
+		group[i] = {batch[first + i]->data(), batch[first + i]->size()};
 	while (true) {
 		if (fStopping || fGone)
 			return B_INTERRUPTED;
-		status_t status = fTarget.SendMessage(&message, (BHandler*)NULL, kSendTimeout);
+		status_t status =
+			BPrivate::SendFlattened(fTarget, group, count, be_app_messenger, kSendTimeout, sent);
 		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
 			return status;
 	}

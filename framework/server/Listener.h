@@ -65,7 +65,7 @@ private:
 	void _DeliverAll();
 	static int32 _DeliveryThread(void* listener);
 	status_t _WaitUntilTaking();
-	status_t _Deliver(const FlatEvent& event);
+	status_t _Deliver(const std::deque<FlatEvent>& batch, size_t first, size_t* sent);
 	void _Delivered(size_t count, size_t bytes);
 	// The client did not get `batch` from `first` on, nor what is queued.
 	void _SetGone(status_t why, const std::deque<FlatEvent>& batch, size_t first);

@@ -162,6 +162,16 @@ BMessage::Flatten(char* buffer, ssize_t size) const
 	return B_OK;
 }
 
+bool
+BPrivate::IsFlattenedReply(const char* data, size_t size)
+{
+	const uint8* bytes = (const uint8*)data;
+	if (size < kR5MinimumSize || (bytes[16] & kR5HeaderReply) == 0)
+		return false;
+	size_t reply = kR5HeaderSize + ((bytes[16] & kR5HeaderTarget) != 0 ? kR5TargetSize : 0);
+	return reply + kR5ReplySize <= size && bytes[reply + 15] != 0;
+}
+
 status_t
 BMessage::Flatten(BDataIO* stream, ssize_t* size) const
 {

@@ -186,6 +186,29 @@ BMessenger::_Send(const BMessage* message, const BMessenger& replyTo, bigtime_t 
 }
 
 status_t
+BPrivate::SendFlattened(const BMessenger& target, const FlatMessage* messages, size_t count,
+						const BMessenger& replyTo, bigtime_t timeout, size_t* sent)
+{
+	*sent = 0;
+	if (count == 0)
+		return B_OK;
+	if (target.Port() < 0)
+		return B_BAD_PORT_ID;
+	if (!target.IsTargetLocal()) {
+		return SendFlatRemote(target.Team(), target.Port(), target.Token(), messages, count,
+							  replyTo, timeout, sent);
+	}
+	// A queue of this process takes messages, not their bytes.
+	BMessage message;
+	status_t status = message.Unflatten(messages[0].data, messages[0].size);
+	if (status == B_OK)
+		status = target.SendMessage(&message, replyTo, timeout);
+	if (status == B_OK)
+		*sent = 1;
+	return status;
+}
+
+status_t
 BMessenger::SendMessage(uint32 command, BMessage* reply) const
 {
 	BMessage message(command);

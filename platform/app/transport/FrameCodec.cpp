@@ -35,9 +35,11 @@ MakeFrameHeader(uint32 kind, int32 port, int32 token, uint32 size)
 	return header;
 }
 
-status_t
-AppendMessageFrame(std::string& out, int32 port, int32 token, const BMessage& message, size_t size,
-				   const BMessenger& replyTo, uint32 flags)
+// Makes room at the end of `out` for a message frame of `size` body bytes and writes its
+// header; the body's place, or NULL when there is no memory for it.
+static char*
+AppendFrameHeader(std::string& out, int32 port, int32 token, size_t size, const BMessenger& replyTo,
+				  uint32 flags)
 {
 	FrameHeader header = MakeFrameHeader(kFrameMessage, port, token, (uint32)size);
 	header.replyTeam = replyTo.Team();
@@ -48,13 +50,34 @@ AppendMessageFrame(std::string& out, int32 port, int32 token, const BMessage& me
 	try {
 		out.resize(start + sizeof(header) + size);
 	} catch (const std::bad_alloc&) {
-		return B_NO_MEMORY;
+		return NULL;
 	}
 	memcpy(out.data() + start, &header, sizeof(header));
-	if (message.Flatten(out.data() + start + sizeof(header), size) != B_OK) {
-		out.resize(start);
+	return out.data() + start + sizeof(header);
+}
+
+status_t
+AppendMessageFrame(std::string& out, int32 port, int32 token, const BMessage& message, size_t size,
+				   const BMessenger& replyTo, uint32 flags)
+{
+	char* body = AppendFrameHeader(out, port, token, size, replyTo, flags);
+	if (body == NULL)
+		return B_NO_MEMORY;
+	if (message.Flatten(body, size) != B_OK) {
+		out.resize(out.size() - sizeof(FrameHeader) - size);
 		return B_BAD_VALUE;
 	}
+	return B_OK;
+}
+
+status_t
+AppendFlatFrame(std::string& out, int32 port, int32 token, const FlatMessage& message,
+				const BMessenger& replyTo, uint32 flags)
+{
+	char* body = AppendFrameHeader(out, port, token, message.size, replyTo, flags);
+	if (body == NULL)
+		return B_NO_MEMORY;
+	memcpy(body, message.data, message.size);
 	return B_OK;
 }
 

@@ -236,9 +236,9 @@ Ask(Peer& peer, uint32 kind, int32 port, bigtime_t timeout, int32* answer)
 	return true;
 }
 
-status_t
-SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
-		   const BMessenger& replyTo, uint32 flags, bigtime_t timeout)
+// The connection to `team` for a send with `replyTo`.
+static status_t
+PeerForSend(team_id team, const BMessenger& replyTo, std::shared_ptr<Peer>* peer)
 {
 	// Replies to this process need somewhere to arrive.
 	if (replyTo.Port() >= 0 && replyTo.Team() == current_team()) {
@@ -246,36 +246,78 @@ SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
 		if (listening != B_OK)
 			return listening;
 	}
+	return GetPeer(team, peer);
+}
+
+// Waits, up to `timeout`, until the peer's buffer takes more frames for `port`.
+static status_t
+WaitForRoom(Peer& peer, std::unique_lock<std::mutex>& locker, int32 port, bigtime_t timeout)
+{
+	if (peer.broken || peer.deadPorts.count(port) > 0)
+		return B_BAD_PORT_ID;
+	if (peer.pending.size() < kMaxPendingBytes)
+		return B_OK;
+	if (timeout <= 0)
+		return B_WOULD_BLOCK;
+	bool room = WaitFor(peer.room, locker, timeout,
+						[&] { return peer.broken || peer.pending.size() < kMaxPendingBytes; });
+	if (peer.broken)
+		return B_BAD_PORT_ID;
+	return room ? B_OK : B_TIMED_OUT;
+}
+
+status_t
+SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
+		   const BMessenger& replyTo, uint32 flags, bigtime_t timeout)
+{
 	// A message larger than a frame may be is refused here, as a port refuses one, rather
 	// than sent for the receiver to drop with the connection.
 	ssize_t size = message.FlattenedSize();
 	if (size <= 0 || size > (ssize_t)kFrameMaxSize)
 		return B_BAD_VALUE;
 	std::shared_ptr<Peer> peer;
-	status_t status = GetPeer(team, &peer);
+	status_t status = PeerForSend(team, replyTo, &peer);
 	if (status != B_OK)
 		return status;
 
 	std::unique_lock<std::mutex> locker(peer->lock);
-	if (peer->broken || peer->deadPorts.count(port) > 0)
-		return B_BAD_PORT_ID;
-	if (peer->pending.size() >= kMaxPendingBytes) {
-		if (timeout <= 0)
-			return B_WOULD_BLOCK;
-		bool room = WaitFor(peer->room, locker, timeout, [&] {
-			return peer->broken || peer->pending.size() < kMaxPendingBytes;
-		});
-		if (peer->broken)
-			return B_BAD_PORT_ID;
-		if (!room)
-			return B_TIMED_OUT;
-	}
-	status = AppendMessageFrame(peer->pending, port, token, message, size, replyTo, flags);
+	status = WaitForRoom(*peer, locker, port, timeout);
+	if (status == B_OK)
+		status = AppendMessageFrame(peer->pending, port, token, message, size, replyTo, flags);
+	if (status == B_OK && peer->writerSleeping)
+		peer->work.notify_one();
+	return status;
+}
+
+status_t
+SendFlatRemote(team_id team, int32 port, int32 token, const FlatMessage* messages, size_t count,
+			   const BMessenger& replyTo, bigtime_t timeout, size_t* sent)
+{
+	*sent = 0;
+	std::shared_ptr<Peer> peer;
+	status_t status = PeerForSend(team, replyTo, &peer);
 	if (status != B_OK)
 		return status;
-	if (peer->writerSleeping)
+
+	std::unique_lock<std::mutex> locker(peer->lock);
+	status = WaitForRoom(*peer, locker, port, timeout);
+	while (status == B_OK && *sent < count) {
+		const FlatMessage& message = messages[*sent];
+		if (message.size == 0 || message.size > kFrameMaxSize) {
+			status = B_BAD_VALUE;
+			break;
+		}
+		uint32 flags = IsFlattenedReply(message.data, message.size) ? kFrameFlagIsReply : 0;
+		status = AppendFlatFrame(peer->pending, port, token, message, replyTo, flags);
+		if (status == B_OK)
+			++*sent;
+		// The rest waits for room, as each would in a send of its own.
+		if (peer->pending.size() >= kMaxPendingBytes)
+			break;
+	}
+	if (*sent > 0 && peer->writerSleeping)
 		peer->work.notify_one();
-	return B_OK;
+	return *sent > 0 ? B_OK : status;
 }
 
 status_t

@@ -117,4 +117,11 @@ private:
 	BMessage* fMessage;
 };
 
+namespace BPrivate {
+
+// Whether a message as BMessage::Flatten wrote it says it is a reply.
+bool IsFlattenedReply(const char* data, size_t size);
+
+} // namespace BPrivate
+
 #endif // _MESSAGE_PRIVATE_H

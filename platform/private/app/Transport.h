@@ -57,6 +57,24 @@ void StopListening();
 // Errors as for a local queue: B_WOULD_BLOCK, B_TIMED_OUT, B_BAD_PORT_ID (peer or port gone).
 status_t SendRemote(team_id team, int32 port, int32 token, const BMessage& message,
 					const BMessenger& replyTo, uint32 flags, bigtime_t timeout);
+// A message as BMessage::Flatten wrote it.
+struct FlatMessage
+{
+	const char* data;
+	size_t size;
+};
+
+// Sends messages flattened already to `target`, in order, each as
+// target.SendMessage(&message, replyTo, timeout) sends the message it flattens, with one wake-up
+// of the connection's writer for them all: the IM server hands the same bytes to many clients.
+// Takes them while the connection has room, waiting up to `timeout` for room for the first.
+// B_OK when it took at least the first (`*sent` counts those taken), else why not, as for
+// SendMessage.
+status_t SendFlattened(const BMessenger& target, const FlatMessage* messages, size_t count,
+					   const BMessenger& replyTo, bigtime_t timeout, size_t* sent);
+// SendFlattened to a port of another process.
+status_t SendFlatRemote(team_id team, int32 port, int32 token, const FlatMessage* messages,
+						size_t count, const BMessenger& replyTo, bigtime_t timeout, size_t* sent);
 // Waits until everything sent so far to the team is in its queues, as a message written to
 // a port is on the platform. B_BAD_PORT_ID when the peer is gone, B_TIMED_OUT.
 status_t WaitUntilDelivered(team_id team, bigtime_t timeout);

@@ -380,12 +380,20 @@ TEST(MessageFlatten, KeepsDeliveryInformationInTheHeader)
 	EXPECT_TRUE(delivery.HasReplyTo());
 	EXPECT_TRUE(copy.IsSourceWaiting());
 	EXPECT_FALSE(copy.IsReply());
+	EXPECT_FALSE(BPrivate::IsFlattenedReply((const char*)bytes.data(), bytes.size()));
 	EXPECT_EQ(copy.GetInt32("x", 0), 1);
 
 	BMessage reply('RPLY');
 	BMessage::Private(reply).SetTarget(B_PREFERRED_TOKEN, true);
 	BMessage::Private(reply).SetIsReply(true);
-	ASSERT_EQ(copy.Unflatten((const char*)Flattened(reply).data()), B_OK);
+	Bytes replyBytes = Flattened(reply);
+	EXPECT_TRUE(BPrivate::IsFlattenedReply((const char*)replyBytes.data(), replyBytes.size()));
+	// Without a target the reply information comes right after the header.
+	BMessage::Private(reply).SetTarget(B_NULL_TOKEN);
+	Bytes untargeted = Flattened(reply);
+	EXPECT_TRUE(BPrivate::IsFlattenedReply((const char*)untargeted.data(), untargeted.size()));
+	EXPECT_FALSE(BPrivate::IsFlattenedReply((const char*)untargeted.data(), 20));
+	ASSERT_EQ(copy.Unflatten((const char*)replyBytes.data()), B_OK);
 	EXPECT_TRUE(BMessage::Private(copy).UsePreferredTarget());
 	EXPECT_TRUE(copy.IsReply());
 	EXPECT_FALSE(copy.IsSourceWaiting());

@@ -128,6 +128,68 @@ TEST_F(PeerFixture, MessagesArriveWholeAndInOrder)
 	EXPECT_TRUE(reply.GetBool("in_order", false));
 }
 
+// Messages flattened already go as SendMessage sends them: whole, in order, with their reply
+// messenger; more than the connection holds at once are taken as it has room.
+TEST_F(PeerFixture, FlattenedMessagesArriveAsTheirMessagesWould)
+{
+	auto flatten = [](const BMessage& message) {
+		std::string bytes(message.FlattenedSize(), '\0');
+		EXPECT_EQ(message.Flatten(bytes.data(), bytes.size()), B_OK);
+		return bytes;
+	};
+	const int32 kCount = 5000;
+	std::vector<std::string> flat;
+	for (int32 i = 0; i < kCount; i++) {
+		BMessage message('SEQ ');
+		message.AddInt32("index", i);
+		message.AddString("padding", std::string(i % 300, 'x').c_str());
+		flat.push_back(flatten(message));
+	}
+	std::vector<BPrivate::FlatMessage> messages;
+	for (const std::string& bytes : flat)
+		messages.push_back({bytes.data(), bytes.size()});
+	for (size_t first = 0; first < messages.size();) {
+		size_t sent = 0;
+		ASSERT_EQ(BPrivate::SendFlattened(fPeer, messages.data() + first, messages.size() - first,
+										  BMessenger(), 10000000, &sent),
+				  B_OK);
+		ASSERT_GT(sent, 0u);
+		first += sent;
+	}
+	BMessage reply;
+	ASSERT_EQ(fPeer.SendMessage('DONE', &reply), B_OK);
+	EXPECT_EQ(reply.GetInt32("count", -1), kCount);
+	EXPECT_TRUE(reply.GetBool("in_order", false));
+
+	auto* collector = new Collector;
+	collector->Run();
+	std::string echo = flatten(BMessage('ECHO'));
+	BPrivate::FlatMessage message = {echo.data(), echo.size()};
+	size_t sent = 0;
+	ASSERT_EQ(BPrivate::SendFlattened(fPeer, &message, 1, BMessenger(collector), 0, &sent), B_OK);
+	EXPECT_EQ(sent, 1u);
+	ASSERT_TRUE(test::WaitFor([&] { return collector->fLast == 'ECHR'; }));
+	EXPECT_EQ(collector->fReplyTeam, fPid);
+
+	// Within the process the message reaches its looper as well.
+	std::string ping = flatten(BMessage('PING'));
+	message = {ping.data(), ping.size()};
+	ASSERT_EQ(BPrivate::SendFlattened(BMessenger(collector), &message, 1, BMessenger(), 0, &sent),
+			  B_OK);
+	EXPECT_EQ(sent, 1u);
+	ASSERT_TRUE(test::WaitFor([&] { return collector->fLast == 'PING'; }));
+	collector->Lock();
+	collector->Quit();
+
+	kill(fPid, SIGKILL);
+	EXPECT_TRUE(test::WaitFor([&] {
+		return BPrivate::SendFlattened(fPeer, &message, 1, BMessenger(), 0, &sent) == B_BAD_PORT_ID;
+	}));
+	EXPECT_EQ(sent, 0u);
+	test::Stop(fPid);
+	fPid = -1;
+}
+
 TEST_F(PeerFixture, RepliesAndMessengersFindTheirWayBack)
 {
 	auto* collector = new Collector;

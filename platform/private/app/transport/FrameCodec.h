@@ -27,6 +27,10 @@ FrameHeader MakeFrameHeader(uint32 kind, int32 port, int32 token, uint32 size);
 // as it was, when the message does not flatten.
 status_t AppendMessageFrame(std::string& out, int32 port, int32 token, const BMessage& message,
 							size_t size, const BMessenger& replyTo, uint32 flags);
+// Appends the frame of a message flattened already; B_NO_MEMORY, with `out` as it was, when
+// there is no room for it.
+status_t AppendFlatFrame(std::string& out, int32 port, int32 token, const FlatMessage& message,
+						 const BMessenger& replyTo, uint32 flags);
 
 // The answers a reader owes its peer, written only as the socket takes them: a peer that
 // asks and does not read its answers (a process that hands its last frames to a child that
