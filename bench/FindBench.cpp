@@ -1,7 +1,8 @@
-// The log window's find bar over a million records: each keystroke of a search typed, and
-// of date words, filters the list (the find index's search and the list's new rows, as the
-// window does it), and Escape brings every row back. Goal: at most 150 ms a keystroke, the
-// slowest one counted. FIND_BENCH_STROKES=1 prints every keystroke's time and rows.
+// The log window's find bar over a million records: opening it makes the find index, each
+// keystroke of a search typed, and of date words, filters the list (the find index's search
+// and the list's new rows, as the window does it), and Escape brings every row back. Goal:
+// at most 150 ms a keystroke, the slowest one counted. FIND_BENCH_STROKES=1 prints every
+// keystroke's time and rows.
 #include <benchmark/benchmark.h>
 
 #include <Application.h>
@@ -65,8 +66,7 @@ FullStore()
 			bool status = random() % 5 == 0;
 			std::string contents = status ? "away" : Message(random);
 			const char* sender = random() % 2 == 0 ? "You" : "Ann Lindqvist";
-			uint32 record = made->filter->AddRecord(sender, contents.c_str(), when);
-			LogRow* row = new LogRow(16, status ? 5 : 4, "jabber", "", record);
+			LogRow* row = new LogRow(16, status ? 5 : 4, "jabber", "");
 			row->SetField(new BDateField(&when), 0);
 			row->SetField(new BBitmapField(NULL), 1);
 			row->SetField(new BStringField(sender), 2);
@@ -88,6 +88,12 @@ Keystrokes(benchmark::State& state, const std::vector<std::string>& texts)
 	double total = 0;
 	int64 strokes = 0;
 	int32 shown = 0;
+	// The find index is made as the bar opens (the first benchmark's only).
+	auto opening = std::chrono::steady_clock::now();
+	store->filter->PrepareIndex();
+	slowest = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening)
+				  .count();
+	state.counters["open_ms"] = slowest;
 	for (auto _ : state) {
 		for (const std::string& text : texts) {
 			std::vector<std::string> typed;

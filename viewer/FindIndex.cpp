@@ -9,10 +9,10 @@ uint32
 FindIndex::Add(const char* sender, const char* contents, time_t when)
 {
 	fStarts.push_back(fText.size());
-	BPrivate::FoldCase(sender, strlen(sender), fFolded);
-	fText.append(fFolded.data(), fFolded.size() + 1);
-	BPrivate::FoldCase(contents, strlen(contents), fFolded);
-	fText.append(fFolded.data(), fFolded.size() + 1);
+	BPrivate::AppendFoldedCase(sender, strlen(sender), fText);
+	fText.push_back('\0');
+	BPrivate::AppendFoldedCase(contents, strlen(contents), fText);
+	fText.push_back('\0');
 	fTimes.push_back(when);
 	return uint32(fTimes.size() - 1);
 }

@@ -33,8 +33,6 @@ private:
 	std::string fText;
 	std::vector<size_t> fStarts;
 	std::vector<time_t> fTimes;
-	// Room for each text as it is folded, kept from one record to the next.
-	std::string fFolded;
 };
 
 #endif // FIND_INDEX_H

@@ -61,20 +61,6 @@ FullDate(time_t when)
 	return BString(text);
 }
 
-static const char*
-CellText(BRow* row, int32 index)
-{
-	BStringField* field = dynamic_cast<BStringField*>(row->GetField(index));
-	return field != NULL ? field->String() : "";
-}
-
-static time_t
-RowTime(BRow* row)
-{
-	BDateField* field = dynamic_cast<BDateField*>(row->GetField(0));
-	return field != NULL ? field->UnixTime() : 0;
-}
-
 static float
 Width(const char* text)
 {
@@ -280,17 +266,16 @@ LogWin::_AddRecord(BMessage* message)
 		break;
 	}
 
-	uint32 record = fFilter->AddRecord(sender, contents, when);
 	const char* oldStatus =
 		kind == kIMStatusChanged ? message->GetString(kIMOldStatusField, "") : "";
 	LogRow* row =
-		new LogRow(kRowHeight, kind, fProtocols.insert(protocol).first->c_str(), oldStatus, record);
-	row->SetField(new BDateField(&when), 0);
-	row->SetField(new BBitmapField(icon != fIcons.end() ? icon->second : NULL), 1);
+		new LogRow(kRowHeight, kind, fProtocols.insert(protocol).first->c_str(), oldStatus);
+	row->SetField(new BDateField(&when), kLogDateField);
+	row->SetField(new BBitmapField(icon != fIcons.end() ? icon->second : NULL), kLogProtocolField);
 	if (type != NULL) {
-		row->SetField(new BStringField(sender), 2);
-		row->SetField(new BStringField(contents), 3);
-		row->SetField(new BStringField(type), 4);
+		row->SetField(new BStringField(sender), kLogSenderField);
+		row->SetField(new BStringField(contents), kLogContentsField);
+		row->SetField(new BStringField(type), kLogTypeField);
 	}
 
 	fFilter->AddRow(row);
@@ -307,6 +292,7 @@ LogWin::_OpenFindBar()
 			BRect(frame.left, frame.bottom - FindBar::Height() + 1, frame.right, frame.bottom));
 		fListView->ResizeBy(0, -FindBar::Height());
 		fMainView->AddChild(fFindBar);
+		fFilter->PrepareIndex();
 		_UpdateCount();
 	}
 	fFindBar->MakeFocus(true);
@@ -361,13 +347,13 @@ LogWin::_OpenRecord()
 	if (logRow == NULL)
 		return;
 	RecordDetails details;
-	details.sender = CellText(row, 2);
-	details.date = FullDate(RowTime(row));
+	details.sender = logRow->Sender();
+	details.date = FullDate(logRow->When());
 	details.protocol = logRow->Protocol();
-	details.kind = CellText(row, 4);
+	details.kind = logRow->Type();
 	if (details.kind.IsEmpty())
 		details.kind << logRow->Kind();
-	details.contents = CellText(row, 3);
+	details.contents = logRow->Contents();
 	details.statusChange = logRow->Kind() == kIMStatusChanged;
 	if (details.statusChange) {
 		details.oldStatus = logRow->OldStatus();
@@ -390,8 +376,9 @@ LogWin::_CopyRows()
 	BString text;
 	for (BRow* row = fListView->CurrentSelection(); row != NULL;
 		 row = fListView->CurrentSelection(row)) {
-		text << FullDate(RowTime(row)) << "\t" << CellText(row, 2) << "\t" << CellText(row, 3)
-			 << "\t" << CellText(row, 4) << "\n";
+		LogRow* logRow = static_cast<LogRow*>(row);
+		text << FullDate(logRow->When()) << "\t" << logRow->Sender() << "\t" << logRow->Contents()
+			 << "\t" << logRow->Type() << "\n";
 	}
 	if (!text.IsEmpty())
 		PutOnClipboard(text);

@@ -22,15 +22,12 @@ RowFilter::~RowFilter()
 	}
 }
 
-uint32
-RowFilter::AddRecord(const char* sender, const char* contents, time_t when)
-{
-	return fIndex.Add(sender, contents, when);
-}
-
 void
 RowFilter::AddRow(LogRow* row)
 {
+	row->SetRecord(fRecords++);
+	if (fIndexed)
+		fIndex.Add(row->Sender(), row->Contents(), row->When());
 	if (!fFiltered) {
 		fList->AddRow(row);
 		return;
@@ -54,6 +51,7 @@ RowFilter::Apply(const char* text)
 		ShowAll();
 		return;
 	}
+	PrepareIndex();
 	if (!fFiltered) {
 		fList->GetRows(fAllRows);
 		fFiltered = true;
@@ -87,6 +85,24 @@ RowFilter::Apply(const char* text)
 	if (!query.Narrows(fQuery) || int32(shown.size()) != fList->CountRows())
 		fList->ReplaceRows(shown);
 	fQuery = query;
+}
+
+void
+RowFilter::PrepareIndex()
+{
+	if (fIndexed)
+		return;
+	// Unfiltered, the list holds every row; the index takes them by their numbers.
+	std::vector<BRow*> rows;
+	fList->GetRows(rows);
+	std::vector<LogRow*> byRecord(fRecords);
+	for (BRow* row : rows) {
+		LogRow* logRow = static_cast<LogRow*>(row);
+		byRecord[logRow->Record()] = logRow;
+	}
+	for (LogRow* row : byRecord)
+		fIndex.Add(row->Sender(), row->Contents(), row->When());
+	fIndexed = true;
 }
 
 // Puts every row in the list's present order.

@@ -1,7 +1,9 @@
 // What the log window's list shows while the find bar is open: the rows whose record the
 // bar's text finds, in the list's order. It keeps every row that the list does not show,
 // and gives them back when the filter ends; rows that come meanwhile go to their place
-// among them, and into the list when the filter finds them.
+// among them, and into the list when the filter finds them. The find index is made from the
+// rows when find is first used, and kept up to date from then on: until then it costs
+// nothing.
 #ifndef ROW_FILTER_H
 #define ROW_FILTER_H
 
@@ -25,16 +27,16 @@ public:
 	// Deletes the rows the list does not show; call it while the list lives.
 	~RowFilter();
 
-	// The number of the record, for its row.
-	uint32 AddRecord(const char* sender, const char* contents, time_t when);
-	// Takes the row of the record last added.
+	// Takes the row and gives it its record's number.
 	void AddRow(LogRow* row);
+	// Makes the find index, where it is not made yet; Apply makes it too.
+	void PrepareIndex();
 
 	// Shows the rows the text finds; every row for a text that asks for nothing.
 	void Apply(const char* text);
 	void ShowAll();
 	bool IsFiltered() const { return fFiltered; }
-	uint32 Total() const { return fIndex.Count(); }
+	uint32 Total() const { return fRecords; }
 
 private:
 	struct SortKey
@@ -49,6 +51,8 @@ private:
 	void _Numbers();
 
 	BColumnListView* fList;
+	uint32 fRecords = 0;
+	bool fIndexed = false;
 	FindIndex fIndex;
 	bool fFiltered = false;
 	// While filtered: every row, in the list's order, and beside it its record's number,

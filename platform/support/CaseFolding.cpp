@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "support/Utf8.h"
 
@@ -13,11 +14,9 @@ namespace BPrivate {
 static const uint64_t kEach = 0x0101010101010101ull;
 static const uint64_t kHighBits = 0x8080808080808080ull;
 
-uint32_t
-FoldCase(uint32_t code)
+static uint32_t
+LookUp(uint32_t code)
 {
-	if (code < 0x80)
-		return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
 	const CaseFoldingPair* end = kCaseFoldingTable + kCaseFoldingTableSize;
 	const CaseFoldingPair* found = std::lower_bound(
 		kCaseFoldingTable, end, code,
@@ -25,18 +24,56 @@ FoldCase(uint32_t code)
 	return found != end && found->code == code ? found->folded : code;
 }
 
-void
-FoldCase(const char* text, size_t length, std::string& folded)
+// The characters of two bytes in UTF-8 (Latin, Greek, Cyrillic, Hebrew, Arabic ...), which
+// a text folds many of, looked up at once.
+static const uint32_t kTwoByteEnd = 0x800;
+
+uint32_t
+FoldCase(uint32_t code)
 {
-	// Plain ASCII, nearly every byte of most texts, is folded eight bytes at a time.
-	folded.resize(length);
-	char* out = folded.data();
+	if (code < 0x80)
+		return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
+	if (code < kTwoByteEnd) {
+		static const std::vector<uint32_t> sTwoByte = [] {
+			std::vector<uint32_t> folded(kTwoByteEnd);
+			for (uint32_t c = 0; c < kTwoByteEnd; c++)
+				folded[c] = LookUp(c);
+			return folded;
+		}();
+		return sTwoByte[code];
+	}
+	return LookUp(code);
+}
+
+namespace {
+
+// The length of the ASCII bytes that text starts with.
+size_t
+AsciiRun(const char* text, size_t length)
+{
 	size_t i = 0;
 	for (; i + 8 <= length; i += 8) {
 		uint64_t word;
 		memcpy(&word, text + i, 8);
 		if ((word & kHighBits) != 0)
 			break;
+	}
+	while (i < length && (unsigned char)text[i] < 0x80)
+		i++;
+	return i;
+}
+
+// ASCII text, folded eight bytes at a time.
+void
+AppendFoldedAscii(const char* text, size_t length, std::string& folded)
+{
+	size_t at = folded.size();
+	folded.resize(at + length);
+	char* out = folded.data() + at;
+	size_t i = 0;
+	for (; i + 8 <= length; i += 8) {
+		uint64_t word;
+		memcpy(&word, text + i, 8);
 		// With every byte below 0x80 no sum carries into the next byte: the high bit of
 		// each byte of atLeastA tells byte >= 'A', that of aboveZ byte > 'Z'.
 		uint64_t atLeastA = word + kEach * (0x80 - 'A');
@@ -44,16 +81,23 @@ FoldCase(const char* text, size_t length, std::string& folded)
 		word |= (atLeastA & ~aboveZ & kHighBits) >> 2;
 		memcpy(out + i, &word, 8);
 	}
-	for (; i < length && (unsigned char)text[i] < 0x80; i++)
+	for (; i < length; i++)
 		out[i] = text[i] >= 'A' && text[i] <= 'Z' ? text[i] + ('a' - 'A') : text[i];
-	folded.resize(i);
+}
+
+} // namespace
+
+void
+AppendFoldedCase(const char* text, size_t length, std::string& folded)
+{
+	// Plain ASCII, nearly every byte of most texts, goes in runs between the other characters.
+	size_t i = 0;
 	while (i < length) {
-		unsigned char byte = (unsigned char)text[i];
-		if (byte < 0x80) {
-			folded.push_back(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-			i++;
-			continue;
-		}
+		size_t run = AsciiRun(text + i, length - i);
+		AppendFoldedAscii(text + i, run, folded);
+		i += run;
+		if (i == length)
+			break;
 		uint32_t code;
 		size_t sequence = Utf8SequenceLength(text + i, length - i, &code);
 		if (sequence == 0) {
@@ -68,6 +112,13 @@ FoldCase(const char* text, size_t length, std::string& folded)
 			AppendUtf8(folded, to);
 		i += sequence;
 	}
+}
+
+void
+FoldCase(const char* text, size_t length, std::string& folded)
+{
+	folded.clear();
+	AppendFoldedCase(text, length, folded);
 }
 
 std::string

@@ -126,9 +126,10 @@ protected:
 	{
 		fList = new BColumnListView(BRect(0, 0, 399, 199), "list", B_FOLLOW_NONE, 0);
 		fDate = new BDateColumn("Date", 100, 10, 300);
-		fList->AddColumn(fDate, 0);
-		fList->AddColumn(new BStringColumn("Sender", 80, 10, 200, B_TRUNCATE_END), 1);
-		fList->AddColumn(new BStringColumn("Contents", 80, 10, 200, B_TRUNCATE_END), 2);
+		fList->AddColumn(fDate, kLogDateField);
+		fList->AddColumn(new BStringColumn("Sender", 80, 10, 200, B_TRUNCATE_END), kLogSenderField);
+		fList->AddColumn(new BStringColumn("Contents", 80, 10, 200, B_TRUNCATE_END),
+						 kLogContentsField);
 		fList->SetSortingEnabled(true);
 		fList->SetSortColumn(fDate, false, true);
 		fFilter = new RowFilter(fList);
@@ -141,11 +142,10 @@ protected:
 
 	LogRow* Add(const char* sender, const char* contents, time_t when)
 	{
-		uint32 record = fFilter->AddRecord(sender, contents, when);
-		LogRow* row = new LogRow(16, 4, "jabber", "", record);
-		row->SetField(new BDateField(&when), 0);
-		row->SetField(new BStringField(sender), 1);
-		row->SetField(new BStringField(contents), 2);
+		LogRow* row = new LogRow(16, 4, "jabber", "");
+		row->SetField(new BDateField(&when), kLogDateField);
+		row->SetField(new BStringField(sender), kLogSenderField);
+		row->SetField(new BStringField(contents), kLogContentsField);
 		fFilter->AddRow(row);
 		return row;
 	}
@@ -154,7 +154,7 @@ protected:
 	{
 		std::vector<std::string> shown;
 		for (int32 i = 0; i < fList->CountRows(); i++)
-			shown.push_back(static_cast<BStringField*>(fList->RowAt(i)->GetField(2))->String());
+			shown.push_back(static_cast<LogRow*>(fList->RowAt(i))->Contents());
 		return shown;
 	}
 

@@ -17,6 +17,8 @@ uint32_t FoldCase(uint32_t code);
 // text folded into `folded` (which is replaced): every well-formed UTF-8 character folded,
 // bytes that are not well-formed UTF-8 kept as they are.
 void FoldCase(const char* text, size_t length, std::string& folded);
+// The same, appended to `folded`.
+void AppendFoldedCase(const char* text, size_t length, std::string& folded);
 std::string FoldCase(const std::string& text);
 
 } // namespace BPrivate

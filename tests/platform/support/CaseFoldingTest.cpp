@@ -40,6 +40,11 @@ TEST(CaseFolding, Texts)
 		EXPECT_EQ(FoldCase(text), folded) << shift;
 		EXPECT_EQ(FoldCase("\xc3\x89" + text), "\xc3\xa9" + folded) << shift;
 	}
+
+	// Appended, the folded text follows what was there.
+	std::string kept("one\0", 4);
+	BPrivate::AppendFoldedCase("TWO \xc3\x89", 6, kept);
+	EXPECT_EQ(kept, std::string("one\0two \xc3\xa9", 10));
 }
 
 // Folding twice changes nothing, and the characters that fold are those Unicode lists
