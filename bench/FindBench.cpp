@@ -52,6 +52,8 @@ struct Store
 {
 	std::unique_ptr<BColumnListView> list{MakeLogList(560, 360)};
 	std::unique_ptr<RowFilter> filter{new RowFilter(list.get())};
+	// A message's, a status change's.
+	const LogRowDetails details[2] = {{4, "jabber", ""}, {5, "jabber", ""}};
 };
 
 Store*
@@ -66,7 +68,7 @@ FullStore()
 			bool status = random() % 5 == 0;
 			std::string contents = status ? "away" : Message(random);
 			const char* sender = random() % 2 == 0 ? "You" : "Ann Lindqvist";
-			LogRow* row = new LogRow(16, status ? 5 : 4, "jabber", "");
+			LogRow* row = new LogRow(16, &made->details[status]);
 			row->SetField(new BDateField(&when), 0);
 			row->SetField(new BBitmapField(NULL), 1);
 			row->SetField(new BStringField(sender), 2);

@@ -5,7 +5,8 @@
 
 #include <ColumnListView.h>
 #include <ColumnTypes.h>
-#include <String.h>
+
+#include <string>
 
 // Where a log row keeps its cells: a BDateField, a BBitmapField and three BStringFields, or
 // the first two only for a record of a kind the window does not know.
@@ -17,18 +18,26 @@ enum LogRowField {
 	kLogTypeField = 4,
 };
 
+// What a row knows of its record beyond its cells. Rows share it: a log has few kinds,
+// protocols and old statuses, and the window keeps each of their combinations once.
+struct LogRowDetails
+{
+	int32 kind;
+	std::string protocol;
+	std::string oldStatus;
+
+	auto operator<=>(const LogRowDetails&) const = default;
+};
+
 class LogRow : public BRow
 {
 public:
-	// protocol lives as long as the window; the row only points to it.
-	LogRow(float height, int32 kind, const char* protocol, const char* oldStatus)
-		: BRow(height), fProtocol(protocol), fOldStatus(oldStatus), fKind(kind), fRecord(0)
-	{
-	}
+	// The details live as long as the window; the row only points to them.
+	LogRow(float height, const LogRowDetails* details) : BRow(height), fDetails(details) {}
 
-	int32 Kind() const { return fKind; }
-	const char* Protocol() const { return fProtocol; }
-	const BString& OldStatus() const { return fOldStatus; }
+	int32 Kind() const { return fDetails->kind; }
+	const char* Protocol() const { return fDetails->protocol.c_str(); }
+	const char* OldStatus() const { return fDetails->oldStatus.c_str(); }
 
 	// The cells' values, "" for a cell the row does not have.
 	time_t When() const
@@ -51,10 +60,9 @@ private:
 		return text != NULL ? text->String() : "";
 	}
 
-	const char* fProtocol;
-	BString fOldStatus;
-	int32 fKind;
-	uint32 fRecord;
+	// In this order they fill the end of BRow's own room: a row is 48 bytes.
+	uint32 fRecord = 0;
+	const LogRowDetails* fDetails;
 };
 
 #endif // LOG_ROW_H

@@ -71,7 +71,7 @@ LogWin::LogWin(entry_ref ref, BRect frame)
 	: BWindow(frame, kTitle, B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS, B_CURRENT_WORKSPACE),
 	  fEntryRef(ref), fMainView(NULL), fListView(NULL), fDateColumn(NULL), fProtocolColumn(NULL),
 	  fSenderColumn(NULL), fContentsColumn(NULL), fTypeColumn(NULL), fContact(BEntry(&ref, false)),
-	  fFindBar(NULL), fFilterPending(false)
+	  fLastDetails(NULL), fFindBar(NULL), fFilterPending(false)
 {
 	fMainView = new BView(Bounds(), "MainView", B_FOLLOW_ALL_SIDES, kMainViewFlags);
 	fMainView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -268,8 +268,7 @@ LogWin::_AddRecord(BMessage* message)
 
 	const char* oldStatus =
 		kind == kIMStatusChanged ? message->GetString(kIMOldStatusField, "") : "";
-	LogRow* row =
-		new LogRow(kRowHeight, kind, fProtocols.insert(protocol).first->c_str(), oldStatus);
+	LogRow* row = new LogRow(kRowHeight, _RowDetails(kind, protocol, oldStatus));
 	row->SetField(new BDateField(&when), kLogDateField);
 	row->SetField(new BBitmapField(icon != fIcons.end() ? icon->second : NULL), kLogProtocolField);
 	if (type != NULL) {
@@ -281,6 +280,17 @@ LogWin::_AddRecord(BMessage* message)
 	fFilter->AddRow(row);
 	if (fFindBar != NULL)
 		_UpdateCount();
+}
+
+// Rows mostly share their details with the row before.
+const LogRowDetails*
+LogWin::_RowDetails(int32 kind, const char* protocol, const char* oldStatus)
+{
+	if (fLastDetails == NULL || fLastDetails->kind != kind || fLastDetails->protocol != protocol ||
+		fLastDetails->oldStatus != oldStatus) {
+		fLastDetails = &*fRowDetails.insert(LogRowDetails{kind, protocol, oldStatus}).first;
+	}
+	return fLastDetails;
 }
 
 void

@@ -10,11 +10,11 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "IMClient.h"
 #include "LogFollower.h"
+#include "LogRow.h"
 #include "RowFilter.h"
 
 class BBitmap;
@@ -25,7 +25,6 @@ class BDateColumn;
 class BStringColumn;
 class BView;
 class FindBar;
-class LogRow;
 
 class LogWin : public BWindow
 {
@@ -43,6 +42,7 @@ private:
 	void _AddColumns();
 	void _ReadProtocolIcons();
 	void _AddRecord(BMessage* record);
+	const LogRowDetails* _RowDetails(int32 kind, const char* protocol, const char* oldStatus);
 
 	// The find bar: the list shows the rows that its text finds.
 	void _OpenFindBar();
@@ -67,8 +67,9 @@ private:
 	BString fName;
 
 	LogFollower fFollower;
-	// The protocols of the rows, which point to them.
-	std::set<std::string> fProtocols;
+	// What the rows know beyond their cells, which they point to; the last row's.
+	std::set<LogRowDetails> fRowDetails;
+	const LogRowDetails* fLastDetails;
 	FindBar* fFindBar;
 	bool fFilterPending;
 	std::unique_ptr<RowFilter> fFilter;

@@ -142,7 +142,7 @@ protected:
 
 	LogRow* Add(const char* sender, const char* contents, time_t when)
 	{
-		LogRow* row = new LogRow(16, 4, "jabber", "");
+		LogRow* row = new LogRow(16, &kDetails);
 		row->SetField(new BDateField(&when), kLogDateField);
 		row->SetField(new BStringField(sender), kLogSenderField);
 		row->SetField(new BStringField(contents), kLogContentsField);
@@ -158,6 +158,7 @@ protected:
 		return shown;
 	}
 
+	const LogRowDetails kDetails{4, "jabber", ""};
 	BColumnListView* fList;
 	BDateColumn* fDate;
 	RowFilter* fFilter;
