@@ -2,7 +2,9 @@
 
 #include <Message.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace BPrivate {
 
@@ -60,29 +62,70 @@ MessageQueue::~MessageQueue()
 }
 
 status_t
-MessageQueue::Push(BMessage* message, bigtime_t timeout, bool force)
+MessageQueue::_WaitForRoom(std::unique_lock<std::mutex>& locker, bigtime_t timeout, bool force,
+						   size_t* room)
 {
-	std::unique_lock<std::mutex> locker(fLock);
 	if (fClosed)
 		return B_BAD_PORT_ID;
-	auto full = [&] { return (int32)fMessages.size() + fBatchSize.load() >= fCapacity; };
-	if (!force && full() && find_thread(NULL) != fOwner) {
-		if (timeout <= 0)
-			return B_WOULD_BLOCK;
-		// Counted before looking again, so the taker either sees us or we see its room.
-		fSendersWaiting++;
-		bool room = WaitWithTimeout(fNotFull, locker, timeout, [&] { return fClosed || !full(); });
-		fSendersWaiting--;
-		if (fClosed)
-			return B_BAD_PORT_ID;
-		if (!room)
-			return B_TIMED_OUT;
+	auto free = [&] { return fCapacity - ((int32)fMessages.size() + fBatchSize.load()); };
+	if (free() > 0) {
+		*room = free();
+		return B_OK;
 	}
-	fMessages.push_back(message);
+	if (force || find_thread(NULL) == fOwner) {
+		*room = SIZE_MAX;
+		return B_OK;
+	}
+	if (timeout <= 0)
+		return B_WOULD_BLOCK;
+	// Counted before looking again, so the taker either sees us or we see its room.
+	fSendersWaiting++;
+	bool freed = WaitWithTimeout(fNotFull, locker, timeout, [&] { return fClosed || free() > 0; });
+	fSendersWaiting--;
+	if (fClosed)
+		return B_BAD_PORT_ID;
+	if (!freed)
+		return B_TIMED_OUT;
+	*room = free();
+	return B_OK;
+}
+
+void
+MessageQueue::_Added()
+{
 	fSize.store((int32)fMessages.size(), std::memory_order_relaxed);
 	if (fReceiversWaiting > 0)
 		fNotEmpty.notify_one();
+}
+
+status_t
+MessageQueue::Push(BMessage* message, bigtime_t timeout, bool force)
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	size_t room;
+	status_t status = _WaitForRoom(locker, timeout, force, &room);
+	if (status != B_OK)
+		return status;
+	fMessages.push_back(message);
+	_Added();
 	return B_OK;
+}
+
+size_t
+MessageQueue::PushAll(BMessage* const* messages, size_t count)
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	size_t taken = 0;
+	while (taken < count) {
+		size_t room;
+		if (_WaitForRoom(locker, B_INFINITE_TIMEOUT, false, &room) != B_OK)
+			break;
+		size_t now = std::min(room, count - taken);
+		fMessages.insert(fMessages.end(), messages + taken, messages + taken + now);
+		taken += now;
+		_Added();
+	}
+	return taken;
 }
 
 BMessage*
@@ -194,16 +237,29 @@ MessageQueue::SetOwner(thread_id owner)
 }
 
 BMessage*
+MessageQueue::_TakeSpare()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	if (fSpares.empty())
+		return NULL;
+	BMessage* spare = fSpares.back();
+	fSpares.pop_back();
+	return spare;
+}
+
+void
+MessageQueue::TakeSpares(std::vector<BMessage*>& into, size_t most)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	size_t count = std::min(most, fSpares.size());
+	into.insert(into.end(), fSpares.end() - count, fSpares.end());
+	fSpares.resize(fSpares.size() - count);
+}
+
+BMessage*
 MessageQueue::NewCopy(const BMessage& message)
 {
-	BMessage* copy = NULL;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		if (!fSpares.empty()) {
-			copy = fSpares.back();
-			fSpares.pop_back();
-		}
-	}
+	BMessage* copy = _TakeSpare();
 	if (copy == NULL)
 		return new BMessage(message);
 	*copy = message;

@@ -11,13 +11,12 @@
 #include <memory>
 #include <string>
 
-#include <Message.h>
-
 #include "app/LayerThread.h"
-#include "app/MessagePrivate.h"
+#include "app/LooperState.h"
 #include "app/Tokens.h"
 #include "app/Transport.h"
 #include "app/transport/FrameCodec.h"
+#include "app/transport/FrameDelivery.h"
 #include "app/transport/TransportState.h"
 #include "storage/BootVolume.h"
 
@@ -40,46 +39,26 @@ ServeConnection(int fd)
 		close(fd);
 		return;
 	}
+	FrameDelivery delivery;
 	ReadFrames(
 		fd, TransportState::Get().frameRoom, "incoming connection",
 		[&](const FrameHeader& header, const char* data, AnswerOutbox& answers) {
+			if (header.kind == kFrameMessage) {
+				delivery.Add(header, data, answers);
+				return;
+			}
+			if (header.kind != kFrameQueryPort && header.kind != kFrameSync)
+				return;
+			// Answered in order: every message before this frame is queued first.
+			delivery.Deliver(answers);
 			if (header.kind == kFrameQueryPort) {
 				std::shared_ptr<LooperState> state = StateForPort(header.port);
 				bool alive = state != nullptr && !state->Queue().IsClosed();
 				answers.Add(kFramePortAnswer, header.port, header.token, alive ? 1 : 0);
-				return;
-			}
-			if (header.kind == kFrameSync) {
-				// Frames are handled in order: every message before this one is queued.
+			} else
 				answers.Add(kFrameSyncAnswer, -1, header.token, 0);
-				return;
-			}
-			if (header.kind != kFrameMessage)
-				return;
-			BMessage* message = new BMessage;
-			size_t used = 0;
-			if (message->Unflatten(data, header.size, &used) != B_OK || used != header.size) {
-				fprintf(stderr, "be: dropped a malformed message frame (%u bytes)\n", header.size);
-				delete message;
-				return;
-			}
-			BMessage::Private delivery(message);
-			delivery.ClearDelivery();
-			delivery.SetTarget(header.token, header.token == B_PREFERRED_TOKEN);
-			if (header.replyPort >= 0)
-				delivery.SetReplyTo(header.replyTeam, header.replyPort, header.replyToken);
-			delivery.SetRemote(true);
-			delivery.SetSourceWaiting((header.flags & kFrameFlagSourceWaiting) != 0);
-			delivery.SetIsReply((header.flags & kFrameFlagIsReply) != 0);
-			std::shared_ptr<LooperState> state = StateForPort(header.port);
-			// Waiting for room here holds back the sender: that is its flow control.
-			status_t status =
-				state != nullptr ? state->Queue().Push(message, B_INFINITE_TIMEOUT) : B_BAD_PORT_ID;
-			if (status != B_OK) {
-				delete message;
-				answers.Add(kFrameDeadPort, header.port, header.token, 0);
-			}
-		});
+		},
+		[&](AnswerOutbox& answers) { delivery.Deliver(answers); });
 	close(fd);
 }
 

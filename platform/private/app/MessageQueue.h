@@ -26,6 +26,10 @@ public:
 	// Takes the message on B_OK. Errors: B_WOULD_BLOCK (full, timeout 0), B_TIMED_OUT,
 	// B_BAD_PORT_ID (closed). `force` skips the capacity check.
 	status_t Push(BMessage* message, bigtime_t timeout, bool force = false);
+	// Takes the messages in order, each as Push with no timeout would, under one lock and
+	// with one wake-up for as many as there is room for; how many it took, fewer only when
+	// the queue is closed.
+	size_t PushAll(BMessage* const* messages, size_t count);
 	// Waits up to `timeout`; NULL when closed or timed out. Only the taking thread calls it.
 	BMessage* Pop(bigtime_t timeout = B_INFINITE_TIMEOUT);
 
@@ -41,6 +45,9 @@ public:
 
 	// Handled messages come back emptied for the next send to copy into: their buffers
 	// spare the sender its allocations and the taker its frees into the sender's arena.
+	// Moves up to `most` spares to `into`, for a thread that fills many messages in a row
+	// (a connection reading them off its socket).
+	void TakeSpares(std::vector<BMessage*>& into, size_t most);
 	// A copy of `message` to push, in a spare when one waits.
 	BMessage* NewCopy(const BMessage& message);
 	// Empties the message (answering a sender still owed a reply) and keeps or deletes it.
@@ -48,7 +55,13 @@ public:
 	void GiveSpare(BMessage* message);
 
 private:
+	// Waits up to `timeout` until the queue has room; how many it takes now in `room`.
+	status_t _WaitForRoom(std::unique_lock<std::mutex>& locker, bigtime_t timeout, bool force,
+						  size_t* room);
+	// Publishes what was just added and wakes the taker if it sleeps.
+	void _Added();
 	BMessage* _TakeFromBatch();
+	BMessage* _TakeSpare();
 
 	mutable std::mutex fLock;
 	std::condition_variable fNotEmpty;

@@ -95,11 +95,12 @@ IsFrameHeader(const FrameHeader& header)
 }
 
 // Splits a byte stream into frames; calls `handle` for each whole one with the outbox for
-// its answers. False when the stream cannot be trusted any more (bad magic or an
-// impossible size) or its peer reads none of its answers.
-template <typename Handler>
+// its answers, and `handled` once the whole frames of a read are handled (and before it
+// gives up on the stream). False when the stream cannot be trusted any more (bad magic or
+// an impossible size) or its peer reads none of its answers.
+template <typename Handler, typename Handled>
 bool
-ReadFrames(int fd, FrameRoom& room, const char* who, Handler handle)
+ReadFrames(int fd, FrameRoom& room, const char* who, Handler handle, Handled handled)
 {
 	ReadBuffer buffer(room);
 	AnswerOutbox answers;
@@ -132,6 +133,8 @@ ReadFrames(int fd, FrameRoom& room, const char* who, Handler handle)
 			FrameHeader header;
 			memcpy(&header, buffer.Data() + offset, sizeof(header));
 			if (!IsFrameHeader(header)) {
+				handled(answers);
+				answers.Flush(fd);
 				fprintf(stderr, "be: %s: not a message frame, closing the connection\n", who);
 				return false;
 			}
@@ -144,6 +147,9 @@ ReadFrames(int fd, FrameRoom& room, const char* who, Handler handle)
 				answers.Flush(fd);
 			offset += frameSize;
 		}
+		handled(answers);
+		if (!answers.IsEmpty())
+			answers.Flush(fd);
 		buffer.Consumed(offset);
 		if (buffer.Filled() >= sizeof(FrameHeader)) {
 			FrameHeader header;
@@ -156,6 +162,13 @@ ReadFrames(int fd, FrameRoom& room, const char* who, Handler handle)
 			}
 		}
 	}
+}
+
+template <typename Handler>
+bool
+ReadFrames(int fd, FrameRoom& room, const char* who, Handler handle)
+{
+	return ReadFrames(fd, room, who, handle, [](AnswerOutbox&) {});
 }
 
 } // namespace BPrivate
