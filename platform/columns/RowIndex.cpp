@@ -203,6 +203,17 @@ RowIndex::InsertAt(BRow* row, int32 index)
 void
 RowIndex::_InsertInLeaf(RowLeaf* leaf, int32 position, const RowEntry& entry)
 {
+	if (leaf->count == kRowLeafCapacity && position == leaf->count) {
+		// Rows mostly come in order: one after the last of a full block starts a block of
+		// its own, so that the blocks behind stay full.
+		RowLeaf* next = NewLeaf();
+		next->entries[0] = entry;
+		next->count = 1;
+		entry.row->fLeaf = next;
+		fCount++;
+		_InsertChild(leaf, next);
+		return;
+	}
 	if (leaf->count == kRowLeafCapacity) {
 		RowLeaf* right = _SplitLeaf(leaf);
 		if (position > leaf->count) {

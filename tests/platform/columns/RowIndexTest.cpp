@@ -60,6 +60,32 @@ TEST(RowIndexTest, PositionsFollowAVectorThroughInsertsAndRemovals)
 	EXPECT_EQ(-1, index.IndexOf(owned[0].get()));
 }
 
+// Rows added in order, as a log's rows come, each after the last: every block they fill
+// stays full, and rows still go between them and out again.
+TEST(RowIndexTest, RowsAddedInOrderThenBetweenAndOut)
+{
+	std::mt19937 random(3);
+	RowIndex index;
+	std::vector<BRow*> model;
+	std::vector<std::unique_ptr<BRow>> owned;
+	for (int32 i = 0; i < 20000; i++) {
+		owned.emplace_back(new BRow);
+		index.InsertAt(owned.back().get(), i);
+		model.push_back(owned.back().get());
+	}
+	ExpectSameRows(index, model);
+	for (int32 i = 0; i < 3000; i++) {
+		owned.emplace_back(new BRow);
+		int32 at = int32(random() % (model.size() + 1));
+		index.InsertAt(owned.back().get(), at);
+		model.insert(model.begin() + at, owned.back().get());
+		size_t gone = random() % model.size();
+		index.Remove(model[gone]);
+		model.erase(model.begin() + gone);
+	}
+	ExpectSameRows(index, model);
+}
+
 TEST(RowIndexTest, AssignTakesAnOrderAndForgetsTheOldRows)
 {
 	RowIndex index;
