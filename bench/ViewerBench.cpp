@@ -312,6 +312,26 @@ ResidentKilobytesOf(pid_t pid, const char* field)
 	return -1;
 }
 
+// The time on a processor of the viewer's window thread, in milliseconds: the first number
+// of its schedstat, which counts in nanoseconds (stat's ticks miss much of a thread that
+// sleeps often).
+double
+WindowThreadCpuMilliseconds(pid_t pid)
+{
+	std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	std::error_code error;
+	for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+		std::string name;
+		std::getline(std::ifstream(task.path() / "comm"), name);
+		if (name.compare(0, 7, "Parlora") != 0)
+			continue;
+		double nanoseconds = 0;
+		std::ifstream(task.path() / "schedstat") >> nanoseconds;
+		return nanoseconds / 1e6;
+	}
+	return -1;
+}
+
 // The floor of the viewer's load: every record of the contact's day files decoded, nothing
 // else; seconds.
 double
@@ -342,7 +362,7 @@ void
 BM_ViewerProcess(benchmark::State& state)
 {
 	ViewerRig& rig = Rig();
-	std::vector<double> ratios, bytesPerRow;
+	std::vector<double> ratios, bytesPerRow, windowCpu;
 	for (auto _ : state) {
 		double decoding = DecodingSeconds(rig.Person());
 		pid_t viewer = bench::Spawn({bench::Program("skimbrel")});
@@ -376,6 +396,8 @@ BM_ViewerProcess(benchmark::State& state)
 		if (!all || decoding < 0)
 			state.SkipWithError("the rows never all came in");
 		long after = ResidentKilobytesOf(viewer, "VmRSS:");
+		// The window's thread is the one that makes the rows.
+		windowCpu.push_back(WindowThreadCpuMilliseconds(viewer));
 		state.counters["resident_MB"] = after / 1024.0;
 		state.counters["peak_resident_MB"] = ResidentKilobytesOf(viewer, "VmHWM:") / 1024.0;
 		state.counters["decoding_ms"] = decoding * 1000;
@@ -386,6 +408,7 @@ BM_ViewerProcess(benchmark::State& state)
 	}
 	state.counters["vs_decoding"] = bench::Median(ratios);
 	state.counters["bytes_per_row"] = bench::Median(bytesPerRow);
+	state.counters["window_cpu_ms"] = bench::Median(windowCpu);
 	bench::PrintGoal("viewer process, all 1 M rows in, time vs decoding the records",
 					 bench::Median(ratios), 3, false);
 	bench::PrintGoal("viewer process, resident bytes per row", bench::Median(bytesPerRow), 250,

@@ -242,7 +242,7 @@ LogWin::_AddRecord(BMessage* message)
 		return;
 	int32 kind = message->GetInt32(kIMWhatField, 0);
 	const char* protocol = message->GetString(kIMProtocolField, "");
-	auto icon = fIcons.find(BString(protocol));
+	BBitmap* icon = _ProtocolIcon(protocol);
 	time_t when = message->GetInt32(kIMTimeField, 0);
 
 	const char* sender = "";
@@ -269,13 +269,14 @@ LogWin::_AddRecord(BMessage* message)
 	const char* oldStatus =
 		kind == kIMStatusChanged ? message->GetString(kIMOldStatusField, "") : "";
 	LogRow* row = new LogRow(kRowHeight, _RowDetails(kind, protocol, oldStatus));
-	row->SetField(new BDateField(&when), kLogDateField);
-	row->SetField(new BBitmapField(icon != fIcons.end() ? icon->second : NULL), kLogProtocolField);
+	// The last field first, so that the row makes its array of fields once.
 	if (type != NULL) {
-		row->SetField(new BStringField(sender), kLogSenderField);
-		row->SetField(new BStringField(contents), kLogContentsField);
 		row->SetField(new BStringField(type), kLogTypeField);
+		row->SetField(new BStringField(contents), kLogContentsField);
+		row->SetField(new BStringField(sender), kLogSenderField);
 	}
+	row->SetField(new BBitmapField(icon), kLogProtocolField);
+	row->SetField(new BDateField(&when), kLogDateField);
 
 	fFilter->AddRow(row);
 	if (fFindBar != NULL)
@@ -283,6 +284,17 @@ LogWin::_AddRecord(BMessage* message)
 }
 
 // Rows mostly share their details with the row before.
+BBitmap*
+LogWin::_ProtocolIcon(const char* protocol)
+{
+	auto known = fProtocolIcons.find(protocol);
+	if (known == fProtocolIcons.end()) {
+		auto icon = fIcons.find(BString(protocol));
+		known = fProtocolIcons.emplace(protocol, icon != fIcons.end() ? icon->second : NULL).first;
+	}
+	return known->second;
+}
+
 const LogRowDetails*
 LogWin::_RowDetails(int32 kind, const char* protocol, const char* oldStatus)
 {

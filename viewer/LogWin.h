@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "IMClient.h"
@@ -42,6 +43,7 @@ private:
 	void _AddColumns();
 	void _ReadProtocolIcons();
 	void _AddRecord(BMessage* record);
+	BBitmap* _ProtocolIcon(const char* protocol);
 	const LogRowDetails* _RowDetails(int32 kind, const char* protocol, const char* oldStatus);
 
 	// The find bar: the list shows the rows that its text finds.
@@ -62,6 +64,9 @@ private:
 	BStringColumn* fContentsColumn;
 	BStringColumn* fTypeColumn;
 	std::map<BString, BBitmap*> fIcons;
+	// Each protocol's icon (or none) as the rows name it, found by a record's text without
+	// making a string of it.
+	std::map<std::string, BBitmap*, std::less<>> fProtocolIcons;
 	IM::Contact fContact;
 	BString fNickname;
 	BString fName;

@@ -240,16 +240,13 @@ BColumnListView::AddRow(BRow* row, int32 index, BRow* parent)
 	if (row == NULL || row->fLeaf != NULL)
 		return;
 	row->fSequence = fNextSequence++;
-	if (!fSortKeys.empty())
-		fRows->Insert(row, *fOrder);
-	else
-		fRows->InsertAt(row, index);
+	int32 placed = !fSortKeys.empty() ? fRows->Insert(row, *fOrder) : fRows->InsertAt(row, index);
 	if (row->Height() > fRowHeight) {
 		fRowHeight = row->Height();
 		_RowsChanged(0);
 		return;
 	}
-	_RowsChanged(fRows->IndexOf(row));
+	_RowsChanged(placed);
 }
 
 void
@@ -281,8 +278,7 @@ BColumnListView::UpdateRow(BRow* row)
 		return;
 	}
 	fRows->Remove(row);
-	fRows->Insert(row, *fOrder);
-	_RowsChanged(std::min(index, fRows->IndexOf(row)));
+	_RowsChanged(std::min(index, fRows->Insert(row, *fOrder)));
 }
 
 void

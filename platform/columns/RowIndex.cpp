@@ -31,13 +31,30 @@ First(const RowNode* node)
 	return static_cast<const RowBranch*>(node)->firsts[0];
 }
 
+// From the end: rows mostly come in order, to the last child.
 int32
 SlotOf(const RowBranch* parent, const RowNode* child)
 {
-	int32 slot = 0;
+	int32 slot = parent->count - 1;
 	while (parent->children[slot] != child)
-		slot++;
+		slot--;
 	return slot;
+}
+
+// The rows below the children before slot, counted from the nearer end of the branch,
+// whose rows number total.
+int32
+RowsBefore(const RowBranch* branch, int32 slot, int32 total)
+{
+	int32 rows = 0;
+	if (slot <= branch->count / 2) {
+		for (int32 i = 0; i < slot; i++)
+			rows += branch->totals[i];
+		return rows;
+	}
+	for (int32 i = slot; i < branch->count; i++)
+		rows += branch->totals[i];
+	return total - rows;
 }
 
 RowLeaf*
@@ -146,7 +163,7 @@ RowIndex::IndexOf(const BRow* row) const
 	return index;
 }
 
-void
+int32
 RowIndex::Insert(BRow* row, const RowOrder& order)
 {
 	RowEntry entry{order.Prefix(row), row};
@@ -156,6 +173,8 @@ RowIndex::Insert(BRow* row, const RowOrder& order)
 	if (fRoot == NULL)
 		fRoot = NewLeaf();
 	RowNode* node = fRoot;
+	// The index of the node's first row, and how many rows it holds.
+	int32 start = 0, total = fCount;
 	while (!node->leaf) {
 		RowBranch* branch = static_cast<RowBranch*>(node);
 		// The last child whose first entry is not after the new one.
@@ -167,6 +186,8 @@ RowIndex::Insert(BRow* row, const RowOrder& order)
 			else
 				low = middle + 1;
 		}
+		start += RowsBefore(branch, low - 1, total);
+		total = branch->totals[low - 1];
 		node = branch->children[low - 1];
 	}
 	RowLeaf* leaf = static_cast<RowLeaf*>(node);
@@ -179,12 +200,14 @@ RowIndex::Insert(BRow* row, const RowOrder& order)
 			low = middle + 1;
 	}
 	_InsertInLeaf(leaf, low, entry);
+	return start + low;
 }
 
-void
+int32
 RowIndex::InsertAt(BRow* row, int32 index)
 {
 	index = std::min(std::max(index, int32(0)), fCount);
+	int32 placed = index;
 	RowEntry entry{0, row};
 	if (fRoot == NULL)
 		fRoot = NewLeaf();
@@ -198,6 +221,7 @@ RowIndex::InsertAt(BRow* row, int32 index)
 		node = branch->children[slot];
 	}
 	_InsertInLeaf(static_cast<RowLeaf*>(node), index, entry);
+	return placed;
 }
 
 void

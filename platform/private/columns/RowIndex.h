@@ -52,10 +52,10 @@ public:
 	int32 IndexOf(const BRow* row) const;
 	bool Contains(const BRow* row) const;
 
-	// At the row's sorted place, after the rows it equals.
-	void Insert(BRow* row, const RowOrder& order);
-	// At the index (clamped), for a list without sort keys.
-	void InsertAt(BRow* row, int32 index);
+	// At the row's sorted place, after the rows it equals; returns the row's index.
+	int32 Insert(BRow* row, const RowOrder& order);
+	// At the index (clamped), for a list without sort keys; returns the row's index.
+	int32 InsertAt(BRow* row, int32 index);
 	void Remove(BRow* row);
 	// Every row in display order.
 	void Collect(std::vector<BRow*>& rows) const;

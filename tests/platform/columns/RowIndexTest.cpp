@@ -6,6 +6,7 @@
 #include <ColumnTypes.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ TEST(RowIndexTest, PositionsFollowAVectorThroughInsertsAndRemovals)
 	for (int32 i = 0; i < 20000; i++) {
 		owned.emplace_back(new BRow);
 		int32 at = model.empty() ? 0 : int32(random() % (model.size() + 1));
-		index.InsertAt(owned.back().get(), at);
+		ASSERT_EQ(at, index.InsertAt(owned.back().get(), at));
 		model.insert(model.begin() + at, owned.back().get());
 	}
 	ExpectSameRows(index, model);
@@ -111,6 +112,27 @@ TEST(RowIndexTest, AssignTakesAnOrderAndForgetsTheOldRows)
 
 // Rows of a string and a date, sorted through a list's keys: the result is always what
 // std::stable_sort gives for the rows in the order they were added.
+TEST(RowIndexTest, SortedInsertTellsThePlace)
+{
+	BColumnListView list(BRect(0, 0, 299, 199), "list", B_FOLLOW_NONE, 0);
+	BDateColumn* date = new BDateColumn("Date", 100, 10, 300);
+	list.AddColumn(date, 0);
+	BPrivate::RowOrder order({{date, true}});
+	// Mostly in order, as a log loads, with some earlier ones and many equal dates, over
+	// three levels of blocks.
+	std::mt19937 random(5);
+	RowIndex index;
+	std::vector<std::unique_ptr<BRow>> owned;
+	for (int32 i = 0; i < 20000; i++) {
+		time_t time = random() % 8 == 0 ? time_t(random() % (i + 1)) : time_t(i);
+		owned.emplace_back(new BRow);
+		owned.back()->SetField(new BDateField(&time), 0);
+		int32 placed = index.Insert(owned.back().get(), order);
+		ASSERT_EQ(index.IndexOf(owned.back().get()), placed) << "row " << i;
+	}
+	index.MakeEmpty();
+}
+
 TEST(RowIndexTest, SortedPlacesMatchStableSort)
 {
 	BColumnListView list(BRect(0, 0, 299, 199), "list", B_FOLLOW_NONE, 0);
