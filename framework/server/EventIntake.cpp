@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "app/MessagePrivate.h"
 #include "Codes.h"
 #include "IMDefs.h"
 #include "ServerProtocol.h"
@@ -56,21 +57,23 @@ ReadPostedEvents(const BMessage& request, std::vector<BMessage>* events, int32* 
 		return B_BAD_TYPE;
 	}
 	events->resize(count);
-	for (int32 i = 0; i < count; i++) {
-		const void* data;
-		ssize_t size;
-		status_t status = request.FindData(kEventField, B_MESSAGE_TYPE, i, &data, &size);
-		if (status != B_OK)
-			*error << "not a valid message (" << strerror(status) << ")";
-		else
-			status = ReadFlatEvent((const char*)data, (size_t)size, &(*events)[i], error);
-		if (status != B_OK) {
-			*refused = i;
-			events->clear();
-			return status;
-		}
+	// Found in one walk: FindData by index walks the field from its first event each time,
+	// and a request holds a thousand.
+	int32 index = 0;
+	status_t status =
+		BMessage::Private(const_cast<BMessage&>(request))
+			.ForEachData(kEventField, B_MESSAGE_TYPE, [&](const void* data, ssize_t size) {
+				status_t read =
+					ReadFlatEvent((const char*)data, (size_t)size, &(*events)[index], error);
+				if (read == B_OK)
+					index++;
+				return read;
+			});
+	if (status != B_OK) {
+		*refused = index;
+		events->clear();
 	}
-	return B_OK;
+	return status;
 }
 
 status_t

@@ -112,6 +112,35 @@ BMessage::_FindItem(const char* name, type_code type, int32 index, const uint8**
 	return B_OK;
 }
 
+status_t
+BMessage::Private::ForEachData(
+	const char* name, type_code type,
+	const std::function<status_t(const void* data, ssize_t size)>& visit) const
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	const Field* field = fMessage->_FindField(name);
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (type != B_ANY_TYPE && field->type != type)
+		return B_BAD_TYPE;
+	const uint8* position = fMessage->fData.data() + field->offset;
+	for (uint32 i = 0; i < field->count; i++) {
+		uint32 size = field->itemSize;
+		const uint8* item = position;
+		if (size == 0) {
+			size = ReadRaw<uint32>(position);
+			item = position + 4;
+			position += PaddedItemSize(size);
+		} else
+			position += size;
+		status_t status = visit(item, size);
+		if (status != B_OK)
+			return status;
+	}
+	return B_OK;
+}
+
 uint8*
 BMessage::_Splice(size_t fieldIndex, uint32 offset, uint32 removed, uint32 inserted)
 {

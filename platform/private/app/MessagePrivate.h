@@ -7,6 +7,8 @@
 #include <Message.h>
 #include <Messenger.h>
 
+#include <functional>
+
 class BMessage::Private
 {
 public:
@@ -82,6 +84,13 @@ public:
 			delete fMessage->fPrevious;
 		fMessage->fPrevious = previous;
 	}
+
+	// Hands each item of the field to `visit`, in order, until it returns an error, which is
+	// then returned: FindData by index walks a field of variable-size items from its first
+	// item each time. B_BAD_VALUE, B_NAME_NOT_FOUND or B_BAD_TYPE as FindData says them.
+	status_t
+	ForEachData(const char* name, type_code type,
+				const std::function<status_t(const void* data, ssize_t size)>& visit) const;
 
 	// Forgets every piece of delivery information, keeping what and the fields.
 	void ClearDelivery()

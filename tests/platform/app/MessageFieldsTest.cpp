@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "app/MessagePrivate.h"
+
 #include "TestSupport.h"
 
 namespace {
@@ -217,6 +219,47 @@ TEST(MessageFields, RemovingTheLastItemRemovesTheField)
 	EXPECT_EQ(message.GetInt32("count", 0), 5);
 	ASSERT_EQ(message.RemoveName("count"), B_OK);
 	EXPECT_TRUE(message.IsEmpty());
+}
+
+// Walking a field hands over the items FindData finds by index, in order, and stops at the
+// first error of the visit.
+TEST(MessageFields, EachItemOfAFieldInOneWalk)
+{
+	BMessage message;
+	const char* texts[] = {"", "a", "a text beyond the padding", "b"};
+	for (const char* text : texts)
+		message.AddString("text", text);
+	for (int32 i = 0; i < 3; i++)
+		message.AddInt64("number", 10 + i);
+	BMessage::Private walk(message);
+	for (const char* name : {"text", "number"}) {
+		int32 index = 0;
+		ASSERT_EQ(walk.ForEachData(name, B_ANY_TYPE,
+								   [&](const void* data, ssize_t size) {
+									   const void* found;
+									   ssize_t foundSize;
+									   EXPECT_EQ(message.FindData(name, B_ANY_TYPE, index++, &found,
+																  &foundSize),
+												 B_OK);
+									   EXPECT_EQ(data, found);
+									   EXPECT_EQ(size, foundSize);
+									   return B_OK;
+								   }),
+				  B_OK);
+		int32 count = 0;
+		message.GetInfo(name, NULL, &count);
+		EXPECT_EQ(index, count);
+	}
+	int32 visits = 0;
+	EXPECT_EQ(
+		walk.ForEachData("text", B_STRING_TYPE,
+						 [&](const void*, ssize_t) { return ++visits == 2 ? B_ERROR : B_OK; }),
+		B_ERROR);
+	EXPECT_EQ(visits, 2);
+	auto none = [](const void*, ssize_t) { return B_OK; };
+	EXPECT_EQ(walk.ForEachData("missing", B_ANY_TYPE, none), B_NAME_NOT_FOUND);
+	EXPECT_EQ(walk.ForEachData("text", B_INT32_TYPE, none), B_BAD_TYPE);
+	EXPECT_EQ(walk.ForEachData(NULL, B_ANY_TYPE, none), B_BAD_VALUE);
 }
 
 TEST(MessageFields, ReplaceKeepsTheOtherItemsAndFields)
