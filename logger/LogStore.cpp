@@ -130,6 +130,14 @@ LastSerialBefore(const BString& folder, const char* dayName)
 	return lastSerial;
 }
 
+// The open file's node and size.
+static status_t
+GetEnd(const BFile& file, node_ref* node, off_t* size)
+{
+	status_t status = file.GetNodeRef(node);
+	return status == B_OK ? file.GetSize(size) : status;
+}
+
 LogStore::LogStore(log_clock clock) : fClock(clock) {}
 
 // The contact's folder name: recorded in its People file, else chosen (and recorded when the
@@ -170,10 +178,11 @@ LogStore::_FolderName(const entry_ref& contact, const char* basePath, time_t now
 }
 
 // Opens the day file, making the contact's folder (and the store root) when it is missing,
-// and makes sure that it ends with a whole record; `info` tells its size.
+// and makes sure that it ends with a whole record; `opened` tells its node, its size and the
+// largest serial it holds.
 status_t
 LogStore::_OpenDayFile(BFile& file, const BString& folder, const char* dayName,
-					   const entry_ref& contact, struct stat* info, int64* lastSerial)
+					   const entry_ref& contact, FileEnd* opened)
 {
 	BString path(folder);
 	path << "/" << dayName;
@@ -190,7 +199,7 @@ LogStore::_OpenDayFile(BFile& file, const BString& folder, const char* dayName,
 			return status;
 		}
 	}
-	status = file.GetStat(info);
+	status = GetEnd(file, &opened->node, &opened->size);
 	if (status != B_OK) {
 		Say(contact, BString("event not logged: cannot read the size of ") << path, status);
 		return status;
@@ -198,15 +207,15 @@ LogStore::_OpenDayFile(BFile& file, const BString& folder, const char* dayName,
 
 	// A file that ends where this store left it is whole; any other is read back once.
 	auto end = fFileEnds.find(path.String());
-	if (end != fFileEnds.end() && end->second.device == info->st_dev &&
-		end->second.node == info->st_ino && end->second.size == info->st_size) {
-		*lastSerial = end->second.lastSerial;
+	if (end != fFileEnds.end() && end->second.node == opened->node &&
+		end->second.size == opened->size) {
+		opened->lastSerial = end->second.lastSerial;
 		return B_OK;
 	}
-	if (HoldsWholeRecords(file, info->st_size, lastSerial)) {
+	if (HoldsWholeRecords(file, opened->size, &opened->lastSerial)) {
 		// A file that holds no serial yet was begun after those stored before it.
-		if (*lastSerial == 0)
-			*lastSerial = LastSerialBefore(folder, dayName);
+		if (opened->lastSerial == 0)
+			opened->lastSerial = LastSerialBefore(folder, dayName);
 		return B_OK;
 	}
 
@@ -218,7 +227,7 @@ LogStore::_OpenDayFile(BFile& file, const BString& folder, const char* dayName,
 	if (status == B_OK)
 		status = file.SetTo(path.String(), kDayFileOpenMode | B_FAIL_IF_EXISTS);
 	if (status == B_OK)
-		status = file.GetStat(info);
+		status = GetEnd(file, &opened->node, &opened->size);
 	if (status != B_OK)
 		Say(contact, BString("event not logged: cannot start ") << path << " afresh", status);
 	return status;
@@ -261,19 +270,18 @@ LogStore::Append(BMessage* event, const entry_ref& contact, const char* basePath
 	BString folder(basePath);
 	folder << name;
 	BFile file;
-	struct stat info;
-	int64 lastSerial;
-	if (_OpenDayFile(file, folder, dayName, contact, &info, &lastSerial) != B_OK)
+	FileEnd opened;
+	if (_OpenDayFile(file, folder, dayName, contact, &opened) != B_OK)
 		return;
 	BString path(folder);
 	path << "/" << dayName;
 	// The server hands an event again when it does not know that it was stored: it was,
 	// when the file has it or a later one (the server's serials only grow).
 	int64 serial = event->GetInt64(kIMSerialField, 0);
-	if (serial > 0 && serial <= lastSerial) {
+	if (serial > 0 && serial <= opened.lastSerial) {
 		// Kept, so that the next one handed again is known without reading back a file that
 		// may not hold it (one started afresh).
-		fFileEnds[path.String()] = {info.st_dev, info.st_ino, info.st_size, lastSerial};
+		fFileEnds[path.String()] = opened;
 		return;
 	}
 
@@ -286,13 +294,14 @@ LogStore::Append(BMessage* event, const entry_ref& contact, const char* basePath
 	if (status != B_OK) {
 		Say(contact, BString("event not logged: cannot write to ") << path, status);
 		// A part that cannot be cut away is found at the next event's read-back.
-		if (file.SetSize(info.st_size) != B_OK) {
+		if (file.SetSize(opened.size) != B_OK) {
 			fFileEnds.erase(path.String());
 			return;
 		}
 		written = 0;
 	}
 	if (written > 0)
-		lastSerial = std::max(lastSerial, serial);
-	fFileEnds[path.String()] = {info.st_dev, info.st_ino, info.st_size + written, lastSerial};
+		opened.lastSerial = std::max(opened.lastSerial, serial);
+	opened.size += written;
+	fFileEnds[path.String()] = opened;
 }

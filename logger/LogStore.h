@@ -4,6 +4,7 @@
 #ifndef LOG_STORE_H
 #define LOG_STORE_H
 
+#include <Node.h>
 #include <String.h>
 
 #include <sys/types.h>
@@ -41,8 +42,7 @@ private:
 	// Where a day file that this store wrote last ended.
 	struct FileEnd
 	{
-		dev_t device;
-		ino_t node;
+		node_ref node;
 		off_t size;
 		// The largest serial of its records.
 		int64 lastSerial;
@@ -50,7 +50,7 @@ private:
 
 	BString _FolderName(const entry_ref& contact, const char* basePath, time_t now);
 	status_t _OpenDayFile(BFile& file, const BString& folder, const char* dayName,
-						  const entry_ref& contact, struct stat* info, int64* lastSerial);
+						  const entry_ref& contact, FileEnd* opened);
 	status_t _KeepTornFile(const BString& folder, const char* dayName, const entry_ref& contact);
 
 	log_clock fClock;

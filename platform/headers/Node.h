@@ -84,8 +84,11 @@ protected:
 	status_t OpenNode(status_t found, const std::string& hostPath);
 	// Takes the descriptor of a node opened by a subclass (or the error of the attempt).
 	status_t SetOpened(int fd, status_t status, const std::string& hostPath);
-	// The node's stat as its open took it, for a GetStat that follows with nothing changed.
-	void KeepOpenedStat(const struct stat& info);
+	// What the open of a file learned of it: its node, for the node's whole open, and its
+	// size, for a GetSize that follows with nothing changed.
+	void KeepOpenedNode(dev_t device, ino_t node, off_t size);
+	// The size kept at the open while nothing changed since; else false.
+	bool TakeOpenedSize(off_t* size) const;
 
 	// Opens every node whose open still waits; before a name changes.
 	static void OpenWaitingNodes();
@@ -121,9 +124,10 @@ private:
 	mutable uint64 fReadAtChange;
 	mutable bool fHasRead;
 
-	struct stat fOpenedStat;
-	mutable uint64 fOpenedStatAtChange;
-	mutable bool fHasOpenedStat;
+	node_ref fOpenedNode;
+	off_t fOpenedSize;
+	mutable uint64 fOpenedSizeAtChange;
+	mutable bool fHasOpenedSize;
 };
 
 #endif // _NODE_H

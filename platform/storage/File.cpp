@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "storage/NodeChanges.h"
@@ -120,23 +121,25 @@ BFile::OpenFile(status_t found, const std::string& hostPath, uint32 openMode)
 			status = B_NOT_ALLOWED;
 		return SetOpened(-1, status, hostPath);
 	}
-	// Linux opens a folder for reading; the platform's files are files only.
-	struct stat info;
-	if (fstat(fd, &info) != 0) {
+	// Linux opens a folder for reading; the platform's files are files only. The times are
+	// not asked for: a file whose times were read gets its next write stamped finely, so
+	// every append would write its inode again.
+	struct statx info;
+	if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_SIZE, &info) != 0) {
 		status_t status = be_status_from_errno(errno);
 		close(fd);
 		return SetOpened(-1, status, hostPath);
 	}
 	status_t refused = B_OK;
-	if (S_ISDIR(info.st_mode))
+	if (S_ISDIR(info.stx_mode))
 		refused = B_IS_A_DIRECTORY;
-	else if ((openMode & B_OPEN_PLAIN_FILE) != 0 && !S_ISREG(info.st_mode))
+	else if ((openMode & B_OPEN_PLAIN_FILE) != 0 && !S_ISREG(info.stx_mode))
 		refused = B_NOT_ALLOWED;
 	if (refused != B_OK) {
 		close(fd);
 		return SetOpened(-1, refused, hostPath);
 	}
-	KeepOpenedStat(info);
+	KeepOpenedNode(makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, info.stx_size);
 	fMode = openMode;
 	return SetOpened(fd, B_OK, hostPath);
 }
@@ -236,6 +239,8 @@ BFile::GetSize(off_t* size) const
 		return fStatus;
 	if (size == NULL)
 		return B_BAD_VALUE;
+	if (TakeOpenedSize(size))
+		return B_OK;
 	struct stat info;
 	if (fstat(fFd, &info) != 0)
 		return be_status_from_errno(errno);

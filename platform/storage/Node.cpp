@@ -43,7 +43,7 @@ OpenAtPath(const std::string& hostPath, int& fd, bool& isLink)
 BNode::BNode()
 	: fFd(-1), fStatus(B_NO_INIT), fIsLink(false), fNextAttr(0), fAttrsListed(false),
 	  fWaiting(false), fPreviousWaiting(NULL), fNextWaiting(NULL), fReadType(0), fReadAtChange(0),
-	  fHasRead(false), fOpenedStat(), fOpenedStatAtChange(0), fHasOpenedStat(false)
+	  fHasRead(false), fOpenedNode(), fOpenedSize(0), fOpenedSizeAtChange(0), fHasOpenedSize(false)
 {
 }
 
@@ -125,7 +125,8 @@ BNode::Unset()
 	fAttrsListed = false;
 	fHasRead = false;
 	fReadValue.clear();
-	fHasOpenedStat = false;
+	fOpenedNode = node_ref();
+	fHasOpenedSize = false;
 }
 
 status_t
@@ -239,26 +240,31 @@ BNode::SetOpened(int fd, status_t status, const std::string& hostPath)
 }
 
 void
-BNode::KeepOpenedStat(const struct stat& info)
+BNode::KeepOpenedNode(dev_t device, ino_t node, off_t size)
 {
-	fOpenedStat = info;
-	fOpenedStatAtChange = BPrivate::NodeChanges();
-	fHasOpenedStat = true;
+	fOpenedNode = node_ref(device, node);
+	fOpenedSize = size;
+	fOpenedSizeAtChange = BPrivate::NodeChanges();
+	fHasOpenedSize = true;
+}
+
+bool
+BNode::TakeOpenedSize(off_t* size) const
+{
+	bool kept = fHasOpenedSize && fOpenedSizeAtChange == BPrivate::NodeChanges();
+	fHasOpenedSize = false;
+	if (kept)
+		*size = fOpenedSize;
+	return kept;
 }
 
 status_t
 BNode::GetStat(struct stat* info) const
 {
-	bool opened = fHasOpenedStat && fOpenedStatAtChange == BPrivate::NodeChanges();
-	fHasOpenedStat = false;
 	if (_Open() != B_OK)
 		return fStatus;
 	if (info == NULL)
 		return B_BAD_VALUE;
-	if (opened) {
-		*info = fOpenedStat;
-		return B_OK;
-	}
 	if (fstat(fFd, info) != 0)
 		return be_status_from_errno(errno);
 	return B_OK;
@@ -269,10 +275,17 @@ BNode::GetNodeRef(node_ref* ref) const
 {
 	if (ref == NULL)
 		return B_BAD_VALUE;
-	struct stat info;
-	if (status_t status = GetStat(&info); status != B_OK)
-		return status;
-	*ref = node_ref(info.st_dev, info.st_ino);
+	if (_Open() != B_OK)
+		return fStatus;
+	// A descriptor stays on its node.
+	if (fOpenedNode == node_ref()) {
+		struct stat info;
+		if (fstat(fFd, &info) != 0)
+			return be_status_from_errno(errno);
+		*ref = node_ref(info.st_dev, info.st_ino);
+	} else {
+		*ref = fOpenedNode;
+	}
 	BPrivate::RememberNodePath(*ref, fHostPath);
 	return B_OK;
 }

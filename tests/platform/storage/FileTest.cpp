@@ -143,17 +143,24 @@ TEST(File, PlainFileOnly)
 	EXPECT_EQ(test::ReadFile(plain), "data+");
 }
 
-// The stat that the open took serves the GetStat that follows it, while nothing changed.
+// What the open learned of the file serves the calls that follow it while nothing changed;
+// after a change each tells the file as it is now.
 TEST(File, StatIsTheFileAsItIsNow)
 {
 	std::string folder = test::MakeTempFolder("stat");
 	std::string path = folder + "/file";
 	test::WriteFile(path, "data");
 	struct stat info;
+	off_t size;
 	BFile file(path.c_str(), B_READ_WRITE | B_OPEN_AT_END | B_OPEN_PLAIN_FILE);
+	ASSERT_EQ(file.GetSize(&size), B_OK);
+	EXPECT_EQ(size, 4);
 	ASSERT_EQ(file.GetStat(&info), B_OK);
 	EXPECT_EQ(info.st_size, 4);
 	EXPECT_TRUE(S_ISREG(info.st_mode));
+	node_ref node;
+	ASSERT_EQ(file.GetNodeRef(&node), B_OK);
+	EXPECT_EQ(node, node_ref(info.st_dev, info.st_ino));
 
 	BFile other(path.c_str(), B_READ_WRITE | B_OPEN_AT_END);
 	ASSERT_EQ(other.Write("+", 1), 1);
@@ -164,8 +171,20 @@ TEST(File, StatIsTheFileAsItIsNow)
 
 	BFile again(path.c_str(), B_READ_WRITE);
 	ASSERT_EQ(file.SetSize(2), B_OK);
+	ASSERT_EQ(again.GetSize(&size), B_OK);
+	EXPECT_EQ(size, 2);
 	ASSERT_EQ(again.GetStat(&info), B_OK);
 	EXPECT_EQ(info.st_size, 2);
+
+	// A file replaced under its name: the open descriptor stays on the node it opened.
+	ASSERT_EQ(unlink(path.c_str()), 0);
+	test::WriteFile(path, "new");
+	ASSERT_EQ(again.GetNodeRef(&node), B_OK);
+	EXPECT_EQ(node, node_ref(info.st_dev, info.st_ino));
+	BFile replaced(path.c_str(), B_READ_ONLY);
+	node_ref replacedNode;
+	ASSERT_EQ(replaced.GetNodeRef(&replacedNode), B_OK);
+	EXPECT_NE(replacedNode, node);
 }
 
 // B_CREATE_PRIVATE makes a file 0600 whatever the umask, and leaves the umask alone.
