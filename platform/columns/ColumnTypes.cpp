@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "columns/ColumnLook.h"
+#include "columns/FieldTexts.h"
 
 using namespace BPrivate;
 
@@ -111,52 +112,25 @@ BTitledColumn::Title(BString* forTitle) const
 
 // #pragma mark - BStringField
 
-BStringField::BStringField(const char* string)
-{
-	fStorage[15] = 0;
-	fStorage[0] = 0;
-	SetString(string);
-}
+BStringField::BStringField(const char* string) : fText(HoldFieldText(string)) {}
 
 BStringField::~BStringField()
 {
-	if (fStorage[15] != 0) {
-		char* text;
-		memcpy(&text, fStorage, sizeof(text));
-		free(text);
-	}
+	ReleaseFieldText(fText);
 }
 
 void
 BStringField::SetString(const char* string)
 {
-	if (string == NULL)
-		string = "";
-	size_t length = strlen(string);
-	char* old = NULL;
-	if (fStorage[15] != 0)
-		memcpy(&old, fStorage, sizeof(old));
-	if (length < sizeof(fStorage)) {
-		memcpy(fStorage, string, length + 1);
-		fStorage[15] = 0;
-	} else {
-		char* text = strdup(string);
-		if (text == NULL)
-			text = strdup("");
-		memcpy(fStorage, &text, sizeof(text));
-		fStorage[15] = 1;
-	}
-	free(old);
+	FieldText old = fText;
+	fText = HoldFieldText(string);
+	ReleaseFieldText(old);
 }
 
 const char*
 BStringField::String() const
 {
-	if (fStorage[15] == 0)
-		return fStorage;
-	const char* text;
-	memcpy(&text, fStorage, sizeof(text));
-	return text;
+	return FieldTextString(fText);
 }
 
 // #pragma mark - BStringColumn

@@ -34,7 +34,8 @@ FreeSmall(void* block, size_t size)
 namespace {
 
 const size_t kGrain = 8;
-const size_t kLargestSlot = 64;
+// Field texts too: most messages are shorter.
+const size_t kLargestSlot = 256;
 const size_t kClasses = kLargestSlot / kGrain;
 // Blocks are never given back: the slots of a closed list serve the next one.
 const size_t kBlockSize = 64 * 1024;

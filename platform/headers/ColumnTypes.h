@@ -30,7 +30,8 @@ private:
 	BString fTitle;
 };
 
-// A string of up to 15 bytes is kept inside the field itself.
+// The text is kept in a small block of its own, or shared with other fields of the same
+// short text.
 class BStringField : public BField
 {
 public:
@@ -44,8 +45,8 @@ private:
 	BStringField(const BStringField&) = delete;
 	BStringField& operator=(const BStringField&) = delete;
 
-	// Inline text when fStorage[15] is 0, else fStorage holds a pointer to the text.
-	char fStorage[16];
+	// A BPrivate::FieldText.
+	uintptr_t fText;
 };
 
 class BStringColumn : public BTitledColumn
