@@ -242,7 +242,6 @@ LogWin::_AddRecord(BMessage* message)
 		return;
 	int32 kind = message->GetInt32(kIMWhatField, 0);
 	const char* protocol = message->GetString(kIMProtocolField, "");
-	BBitmap* icon = _ProtocolIcon(protocol);
 	time_t when = message->GetInt32(kIMTimeField, 0);
 
 	const char* sender = "";
@@ -271,11 +270,11 @@ LogWin::_AddRecord(BMessage* message)
 	LogRow* row = new LogRow(kRowHeight, _RowDetails(kind, protocol, oldStatus));
 	// The last field first, so that the row makes its array of fields once.
 	if (type != NULL) {
-		row->SetField(new BStringField(type), kLogTypeField);
+		row->SetSharedField(_TextField(type), kLogTypeField);
 		row->SetField(new BStringField(contents), kLogContentsField);
-		row->SetField(new BStringField(sender), kLogSenderField);
+		row->SetSharedField(_TextField(sender), kLogSenderField);
 	}
-	row->SetField(new BBitmapField(icon), kLogProtocolField);
+	row->SetSharedField(_ProtocolField(protocol), kLogProtocolField);
 	row->SetField(new BDateField(&when), kLogDateField);
 
 	fFilter->AddRow(row);
@@ -283,18 +282,31 @@ LogWin::_AddRecord(BMessage* message)
 		_UpdateCount();
 }
 
-// Rows mostly share their details with the row before.
-BBitmap*
-LogWin::_ProtocolIcon(const char* protocol)
+BBitmapField*
+LogWin::_ProtocolField(const char* protocol)
 {
-	auto known = fProtocolIcons.find(protocol);
-	if (known == fProtocolIcons.end()) {
+	auto known = fProtocolFields.find(protocol);
+	if (known == fProtocolFields.end()) {
 		auto icon = fIcons.find(BString(protocol));
-		known = fProtocolIcons.emplace(protocol, icon != fIcons.end() ? icon->second : NULL).first;
+		known =
+			fProtocolFields
+				.emplace(protocol,
+						 std::make_unique<BBitmapField>(icon != fIcons.end() ? icon->second : NULL))
+				.first;
 	}
-	return known->second;
+	return known->second.get();
 }
 
+BStringField*
+LogWin::_TextField(const char* text)
+{
+	auto known = fTextFields.find(text);
+	if (known == fTextFields.end())
+		known = fTextFields.emplace(text, std::make_unique<BStringField>(text)).first;
+	return known->second.get();
+}
+
+// Rows mostly share their details with the row before.
 const LogRowDetails*
 LogWin::_RowDetails(int32 kind, const char* protocol, const char* oldStatus)
 {

@@ -20,10 +20,12 @@
 
 class BBitmap;
 class BBitmapColumn;
+class BBitmapField;
 class BRow;
 class BColumnListView;
 class BDateColumn;
 class BStringColumn;
+class BStringField;
 class BView;
 class FindBar;
 
@@ -43,7 +45,8 @@ private:
 	void _AddColumns();
 	void _ReadProtocolIcons();
 	void _AddRecord(BMessage* record);
-	BBitmap* _ProtocolIcon(const char* protocol);
+	BBitmapField* _ProtocolField(const char* protocol);
+	BStringField* _TextField(const char* text);
 	const LogRowDetails* _RowDetails(int32 kind, const char* protocol, const char* oldStatus);
 
 	// The find bar: the list shows the rows that its text finds.
@@ -64,9 +67,11 @@ private:
 	BStringColumn* fContentsColumn;
 	BStringColumn* fTypeColumn;
 	std::map<BString, BBitmap*> fIcons;
-	// Each protocol's icon (or none) as the rows name it, found by a record's text without
-	// making a string of it.
-	std::map<std::string, BBitmap*, std::less<>> fProtocolIcons;
+	// The cells that rows share: each protocol's icon (or none) as the rows name it, and
+	// the senders' and kinds' texts, found by a record's text without making a string of it.
+	// Rows hold them until BWindow's destructor deletes the list, and never touch them then.
+	std::map<std::string, std::unique_ptr<BBitmapField>, std::less<>> fProtocolFields;
+	std::map<std::string, std::unique_ptr<BStringField>, std::less<>> fTextFields;
 	IM::Contact fContact;
 	BString fNickname;
 	BString fName;

@@ -8,6 +8,32 @@
 
 #include "columns/SmallBlocks.h"
 
+namespace {
+
+// The mark of a field that a row shares in its entry: a field is at least pointer-aligned.
+const uintptr_t kSharedField = 1;
+
+BField*
+Shared(BField* field)
+{
+	return reinterpret_cast<BField*>(reinterpret_cast<uintptr_t>(field) | kSharedField);
+}
+
+BField*
+Field(BField* entry)
+{
+	return reinterpret_cast<BField*>(reinterpret_cast<uintptr_t>(entry) & ~kSharedField);
+}
+
+void
+DeleteOwned(BField* entry)
+{
+	if ((reinterpret_cast<uintptr_t>(entry) & kSharedField) == 0)
+		delete entry;
+}
+
+} // namespace
+
 BField::BField() {}
 
 BField::~BField() {}
@@ -50,7 +76,7 @@ BRow::BRow(float height)
 BRow::~BRow()
 {
 	for (int32 i = 0; i < fFieldCount; i++)
-		delete fFields[i];
+		DeleteOwned(fFields[i]);
 	BPrivate::FreeSmall(fFields, fFieldCount * sizeof(BField*));
 }
 
@@ -59,7 +85,7 @@ BRow::GetField(int32 logicalFieldIndex)
 {
 	if (logicalFieldIndex < 0 || logicalFieldIndex >= fFieldCount)
 		return NULL;
-	return fFields[logicalFieldIndex];
+	return Field(fFields[logicalFieldIndex]);
 }
 
 const BField*
@@ -67,22 +93,35 @@ BRow::GetField(int32 logicalFieldIndex) const
 {
 	if (logicalFieldIndex < 0 || logicalFieldIndex >= fFieldCount)
 		return NULL;
-	return fFields[logicalFieldIndex];
+	return Field(fFields[logicalFieldIndex]);
 }
 
 void
 BRow::SetField(BField* field, int32 logicalFieldIndex)
 {
-	// The row takes the field even where it cannot keep it.
+	_PutField(field, logicalFieldIndex, false);
+}
+
+void
+BRow::SetSharedField(BField* field, int32 logicalFieldIndex)
+{
+	_PutField(field, logicalFieldIndex, true);
+}
+
+void
+BRow::_PutField(BField* field, int32 logicalFieldIndex, bool shared)
+{
+	BField* entry = shared && field != NULL ? Shared(field) : field;
+	// The row takes a field of its own even where it cannot keep it.
 	if (logicalFieldIndex < 0 || logicalFieldIndex >= 0xffff) {
-		delete field;
+		DeleteOwned(entry);
 		return;
 	}
 	if (logicalFieldIndex >= fFieldCount) {
 		int32 count = logicalFieldIndex + 1;
 		BField** fields = (BField**)BPrivate::AllocateSmall(count * sizeof(BField*));
 		if (fields == NULL) {
-			delete field;
+			DeleteOwned(entry);
 			return;
 		}
 		if (fFieldCount > 0)
@@ -93,7 +132,7 @@ BRow::SetField(BField* field, int32 logicalFieldIndex)
 		fFields = fields;
 		fFieldCount = (uint16)count;
 	}
-	if (fFields[logicalFieldIndex] != field)
-		delete fFields[logicalFieldIndex];
-	fFields[logicalFieldIndex] = field;
+	if (Field(fFields[logicalFieldIndex]) != field)
+		DeleteOwned(fFields[logicalFieldIndex]);
+	fFields[logicalFieldIndex] = entry;
 }

@@ -96,7 +96,7 @@ class BRow
 {
 public:
 	BRow(float height = 16.0f);
-	// Deletes the fields.
+	// Deletes the fields but for those it shares.
 	virtual ~BRow();
 
 	// Kept as the fields are.
@@ -113,6 +113,10 @@ public:
 	// Takes the field; one already at the index is deleted, and so is a field given an
 	// index below 0 or above 65534. Fill fields in index order.
 	void SetField(BField* field, int32 logicalFieldIndex);
+	// The layer's own: sets a field that stays the caller's, which many rows may hold at
+	// once (one "You" for every message sent). The caller keeps it, unchanged, for as long
+	// as a row holds it.
+	void SetSharedField(BField* field, int32 logicalFieldIndex);
 
 	float Height() const { return fHeight; }
 	bool IsSelected() const { return fSelected; }
@@ -125,6 +129,9 @@ private:
 	BRow(const BRow&) = delete;
 	BRow& operator=(const BRow&) = delete;
 
+	void _PutField(BField* field, int32 logicalFieldIndex, bool shared);
+
+	// Each field, its lowest bit set where the row only shares it.
 	BField** fFields;
 	BPrivate::RowLeaf* fLeaf;
 	float fHeight;

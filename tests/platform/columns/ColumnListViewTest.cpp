@@ -209,6 +209,41 @@ TEST_F(ColumnListViewTest, RemoveRowHandsBackAndClearDeletes)
 	EXPECT_EQ(B_OK, bitmap.InitCheck());
 }
 
+// A field many rows share stays its owner's: rows show and sort by it as by their own, and
+// neither deleting them nor setting another field in its place deletes it.
+TEST_F(ColumnListViewTest, SharedFieldsStayTheirOwners)
+{
+	sFieldsDeleted = 0;
+	{
+		CountedField you("You");
+		CountedField ann("Ann");
+		fList->SetSortColumn(fName, false, true);
+		for (int32 i = 0; i < 200; i++) {
+			BRow* row = new BRow;
+			row->SetSharedField(i % 2 == 0 ? &you : &ann, 0);
+			fList->AddRow(row);
+		}
+		EXPECT_EQ(Names()[0], "Ann");
+		EXPECT_EQ(Names()[199], "You");
+		EXPECT_EQ(Lines(*fList, "rows", 199, 1), std::vector<std::string>{"You\t"});
+
+		// A field set in place of a shared one, and the shared one set in place of one of the
+		// row's own, which goes.
+		BRow* row = fList->RowAt(0);
+		row->SetField(new CountedField("own"), 0);
+		EXPECT_STREQ("own", static_cast<BStringField*>(row->GetField(0))->String());
+		row->SetSharedField(&you, 0);
+		EXPECT_EQ(row->GetField(0), &you);
+		EXPECT_EQ(1, sFieldsDeleted);
+		// Out of a row's reach, a shared field is not deleted either.
+		row->SetSharedField(&ann, -1);
+		fList->Clear();
+		EXPECT_EQ(1, sFieldsDeleted);
+		EXPECT_STREQ("You", you.String());
+	}
+	EXPECT_EQ(3, sFieldsDeleted);
+}
+
 TEST_F(ColumnListViewTest, UpdateRowMovesItToItsPlace)
 {
 	fList->SetSortColumn(fName, false, true);
