@@ -76,17 +76,32 @@ Listener::~Listener()
 		wait_for_thread(fThread, NULL);
 }
 
+static size_t
+CountBytes(const std::vector<FlatEvent>& events)
+{
+	size_t bytes = 0;
+	for (const FlatEvent& event : events)
+		bytes += event->size();
+	return bytes;
+}
+
+EventRun::EventRun(std::vector<FlatEvent> events)
+	: events(std::move(events)), bytes(CountBytes(this->events))
+{
+}
+
 bool
-Listener::Enqueue(const std::vector<FlatEvent>& events)
+Listener::Enqueue(const SharedEventRun& run)
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		if (fGone)
 			return false;
-		for (const FlatEvent& event : events)
-			fBacklogBytes += event->size();
-		fBacklogCount += events.size();
-		fQueue.insert(fQueue.end(), events.begin(), events.end());
+		if (run->events.empty())
+			return true;
+		fBacklogBytes += run->bytes;
+		fBacklogCount += run->events.size();
+		fQueue.push_back(run);
 	}
 	fWake.notify_one();
 	return true;
@@ -146,7 +161,7 @@ Listener::_DeliveryThread(void* listener)
 void
 Listener::_DeliverAll()
 {
-	std::deque<FlatEvent> batch;
+	std::deque<SharedEventRun> batch;
 	if (fKept) {
 		status_t status = _WaitUntilTaking();
 		if (status != B_OK) {
@@ -163,9 +178,17 @@ Listener::_DeliverAll()
 				break;
 			batch.swap(fQueue);
 		}
-		for (size_t first = 0; first < batch.size();) {
+		// Each run is let go of once the client has it: a long backlog must not stay in
+		// memory, beyond its bound, while the rest goes out.
+		for (size_t first = 0; !batch.empty();) {
+			const std::vector<FlatEvent>& events = batch.front()->events;
+			if (first == events.size()) {
+				batch.pop_front();
+				first = 0;
+				continue;
+			}
 			size_t sent;
-			status_t status = _Deliver(batch, first, &sent);
+			status_t status = _Deliver(events, first, &sent);
 			if (status == B_INTERRUPTED) {
 				if (fAbandoned != B_OK)
 					_SayNotDelivered(batch, first, fAbandoned);
@@ -175,19 +198,14 @@ Listener::_DeliverAll()
 				_SetGone(status, batch, first);
 				return;
 			}
-			// Let go of what the client has: a long batch must not keep it in memory, beyond
-			// the backlog's bound, while the rest goes out. Counted off a group at a time: a
-			// lock per event would cost the server's own thread, which queues under the same
-			// lock.
+			// Counted off a group at a time: a lock per event would cost the server's own
+			// thread, which queues under the same lock.
 			size_t bytes = 0;
-			for (size_t i = first; i < first + sent; i++) {
-				bytes += batch[i]->size();
-				batch[i].reset();
-			}
+			for (size_t i = first; i < first + sent; i++)
+				bytes += events[i]->size();
 			_Delivered(sent, bytes);
 			first += sent;
 		}
-		batch.clear();
 	}
 	if (fAbandoned != B_OK)
 		_SayNotDelivered(batch, 0, fAbandoned);
@@ -219,12 +237,12 @@ Listener::_WaitUntilTaking()
 // events go a group at a time: a lock of the client's connection and a wake-up of its writer
 // per event would cost more than the sending itself.
 status_t
-Listener::_Deliver(const std::deque<FlatEvent>& batch, size_t first, size_t* sent)
+Listener::_Deliver(const std::vector<FlatEvent>& events, size_t first, size_t* sent)
 {
 	BPrivate::FlatMessage group[kDeliveryGroup];
-	size_t count = std::min(kDeliveryGroup, batch.size() - first);
+	size_t count = std::min(kDeliveryGroup, events.size() - first);
 	for (size_t i = 0; i < count; i++)
-		group[i] = {batch[first + i]->data(), batch[first + i]->size()};
+		group[i] = {events[first + i]->data(), events[first + i]->size()};
 	while (true) {
 		if (fStopping || fGone)
 			return B_INTERRUPTED;
@@ -252,7 +270,7 @@ Listener::_Delivered(size_t count, size_t bytes)
 }
 
 void
-Listener::_SetGone(status_t why, const std::deque<FlatEvent>& batch, size_t first)
+Listener::_SetGone(status_t why, const std::deque<SharedEventRun>& batch, size_t first)
 {
 	{
 		// Under the lock, so that nothing is queued after the lines below.
@@ -282,9 +300,9 @@ EventText(const FlatEvent& event)
 }
 
 void
-Listener::_SayNotDelivered(const std::deque<FlatEvent>& batch, size_t first, status_t why)
+Listener::_SayNotDelivered(const std::deque<SharedEventRun>& batch, size_t first, status_t why)
 {
-	std::deque<FlatEvent> queued;
+	std::deque<SharedEventRun> queued;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		queued.swap(fQueue);
@@ -295,8 +313,12 @@ Listener::_SayNotDelivered(const std::deque<FlatEvent>& batch, size_t first, sta
 		fprintf(stderr, "parlora-server: team %d: %s not delivered: %s\n", (int)fTarget.Team(),
 				EventText(event).String(), strerror(why));
 	};
-	for (size_t i = first; i < batch.size(); i++)
-		say(batch[i]);
-	for (const FlatEvent& event : queued)
-		say(event);
+	auto sayRun = [&](const SharedEventRun& run, size_t from) {
+		for (size_t i = from; i < run->events.size(); i++)
+			say(run->events[i]);
+	};
+	for (size_t i = 0; i < batch.size(); i++)
+		sayRun(batch[i], i == 0 ? first : 0);
+	for (const SharedEventRun& run : queued)
+		sayRun(run, 0);
 }

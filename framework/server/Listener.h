@@ -18,6 +18,17 @@
 // An event in its flattened form, shared by every listener's queue.
 typedef std::shared_ptr<const std::string> FlatEvent;
 
+// Events in their flattened form, in order, with their bytes. One run is shared by every
+// listener's queue: queuing it costs a listener one reference, not one per event.
+struct EventRun
+{
+	explicit EventRun(std::vector<FlatEvent> events);
+
+	const std::vector<FlatEvent> events;
+	const size_t bytes;
+};
+typedef std::shared_ptr<const EventRun> SharedEventRun;
+
 class BMessage;
 
 // The event in its flattened form, when it flattens and parses back.
@@ -45,7 +56,7 @@ public:
 
 	// Queues the events for delivery, in order. False once the listener is gone: its
 	// process (or its looper) has ended.
-	bool Enqueue(const std::vector<FlatEvent>& events);
+	bool Enqueue(const SharedEventRun& run);
 	bool IsGone() const;
 	// Whether the events waiting for this client fill its share of the server's memory;
 	// posters are then held back until it has room.
@@ -65,13 +76,14 @@ private:
 	void _DeliverAll();
 	static int32 _DeliveryThread(void* listener);
 	status_t _WaitUntilTaking();
-	status_t _Deliver(const std::deque<FlatEvent>& batch, size_t first, size_t* sent);
+	status_t _Deliver(const std::vector<FlatEvent>& events, size_t first, size_t* sent);
 	void _Delivered(size_t count, size_t bytes);
-	// The client did not get `batch` from `first` on, nor what is queued.
-	void _SetGone(status_t why, const std::deque<FlatEvent>& batch, size_t first);
-	// One line for each event of `batch` from `first` on and then of the queue, which it
-	// empties.
-	void _SayNotDelivered(const std::deque<FlatEvent>& batch, size_t first, status_t why);
+	// The client did not get `batch` from the event `first` of its first run on, nor what is
+	// queued.
+	void _SetGone(status_t why, const std::deque<SharedEventRun>& batch, size_t first);
+	// One line for each event of `batch` from the event `first` of its first run on and then
+	// of the queue, which it empties.
+	void _SayNotDelivered(const std::deque<SharedEventRun>& batch, size_t first, status_t why);
 
 	BMessenger fTarget;
 	RoomHandler fOnRoom;
@@ -79,7 +91,7 @@ private:
 	mutable std::mutex fLock;
 	std::condition_variable fWake;
 	std::condition_variable fDrained;
-	std::deque<FlatEvent> fQueue;
+	std::deque<SharedEventRun> fQueue;
 	// The events queued or being delivered, and their bytes.
 	size_t fBacklogCount;
 	size_t fBacklogBytes;

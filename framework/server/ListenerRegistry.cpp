@@ -201,7 +201,7 @@ ListenerRegistry::_Attach(Named& named, const BMessenger& target, BString* error
 		return status;
 	}
 	named.target = target;
-	named.listener->Enqueue(pending);
+	named.listener->Enqueue(std::make_shared<const EventRun>(std::move(pending)));
 	return B_OK;
 }
 
@@ -312,11 +312,12 @@ ListenerRegistry::Deliver(std::vector<BMessage>& events, BString* error)
 		kept.push_back(&journal);
 	}
 
+	auto run = std::make_shared<const EventRun>(std::move(flat));
 	for (const auto& listener : fListeners)
-		listener->Enqueue(flat);
+		listener->Enqueue(run);
 	for (const auto& named : fNamed) {
 		if (named->listener != nullptr)
-			named->listener->Enqueue(flat);
+			named->listener->Enqueue(run);
 	}
 	return B_OK;
 }
@@ -325,13 +326,14 @@ bool
 ListenerRegistry::DeliverToTeam(team_id team, const FlatEvent& event)
 {
 	bool told = false;
+	auto run = std::make_shared<const EventRun>(std::vector<FlatEvent>{event});
 	for (const auto& listener : fListeners) {
 		if (listener->Target().Team() == team)
-			told = listener->Enqueue({event}) || told;
+			told = listener->Enqueue(run) || told;
 	}
 	for (const auto& named : fNamed) {
 		if (named->listener != nullptr && named->target.Team() == team)
-			told = named->listener->Enqueue({event}) || told;
+			told = named->listener->Enqueue(run) || told;
 	}
 	return told;
 }
