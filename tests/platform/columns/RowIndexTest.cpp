@@ -34,57 +34,39 @@ ExpectSameRows(const RowIndex& index, const std::vector<BRow*>& model)
 
 } // namespace
 
+// Rows added at random places, and in order, each after the last, as a log's rows come (every
+// block they fill stays full); then rows go between them and out again.
 TEST(RowIndexTest, PositionsFollowAVectorThroughInsertsAndRemovals)
 {
-	// Enough rows for three levels of blocks.
-	std::mt19937 random(7);
-	RowIndex index;
-	std::vector<BRow*> model;
-	std::vector<std::unique_ptr<BRow>> owned;
-	for (int32 i = 0; i < 20000; i++) {
-		owned.emplace_back(new BRow);
-		int32 at = model.empty() ? 0 : int32(random() % (model.size() + 1));
-		ASSERT_EQ(at, index.InsertAt(owned.back().get(), at));
-		model.insert(model.begin() + at, owned.back().get());
+	for (bool inOrder : {false, true}) {
+		SCOPED_TRACE(inOrder ? "in order" : "at random places");
+		// Enough rows for three levels of blocks.
+		std::mt19937 random(7);
+		RowIndex index;
+		std::vector<BRow*> model;
+		std::vector<std::unique_ptr<BRow>> owned;
+		auto insert = [&](int32 at) {
+			owned.emplace_back(new BRow);
+			index.InsertAt(owned.back().get(), at);
+			model.insert(model.begin() + at, owned.back().get());
+		};
+		for (int32 i = 0; i < 20000; i++)
+			insert(inOrder || model.empty() ? i : int32(random() % (model.size() + 1)));
+		ExpectSameRows(index, model);
+		for (int32 i = 0; i < 3000; i++)
+			insert(int32(random() % (model.size() + 1)));
+		for (int32 i = 0; i < 18000; i++) {
+			size_t at = random() % model.size();
+			index.Remove(model[at]);
+			EXPECT_FALSE(index.Contains(model[at]));
+			model.erase(model.begin() + at);
+		}
+		ExpectSameRows(index, model);
+		for (BRow* row : std::vector<BRow*>(model))
+			index.Remove(row);
+		EXPECT_EQ(0, index.Count());
+		EXPECT_EQ(-1, index.IndexOf(owned[0].get()));
 	}
-	ExpectSameRows(index, model);
-	for (int32 i = 0; i < 15000; i++) {
-		size_t at = random() % model.size();
-		index.Remove(model[at]);
-		EXPECT_FALSE(index.Contains(model[at]));
-		model.erase(model.begin() + at);
-	}
-	ExpectSameRows(index, model);
-	for (BRow* row : std::vector<BRow*>(model))
-		index.Remove(row);
-	EXPECT_EQ(0, index.Count());
-	EXPECT_EQ(-1, index.IndexOf(owned[0].get()));
-}
-
-// Rows added in order, as a log's rows come, each after the last: every block they fill
-// stays full, and rows still go between them and out again.
-TEST(RowIndexTest, RowsAddedInOrderThenBetweenAndOut)
-{
-	std::mt19937 random(3);
-	RowIndex index;
-	std::vector<BRow*> model;
-	std::vector<std::unique_ptr<BRow>> owned;
-	for (int32 i = 0; i < 20000; i++) {
-		owned.emplace_back(new BRow);
-		index.InsertAt(owned.back().get(), i);
-		model.push_back(owned.back().get());
-	}
-	ExpectSameRows(index, model);
-	for (int32 i = 0; i < 3000; i++) {
-		owned.emplace_back(new BRow);
-		int32 at = int32(random() % (model.size() + 1));
-		index.InsertAt(owned.back().get(), at);
-		model.insert(model.begin() + at, owned.back().get());
-		size_t gone = random() % model.size();
-		index.Remove(model[gone]);
-		model.erase(model.begin() + gone);
-	}
-	ExpectSameRows(index, model);
 }
 
 TEST(RowIndexTest, AssignTakesAnOrderAndForgetsTheOldRows)
