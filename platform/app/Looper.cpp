@@ -205,11 +205,12 @@ BLooper::_Loop()
 {
 	// Holds the state, not the object: Quit() on this thread deletes the object.
 	std::shared_ptr<LooperState> state = fState;
+	bool locked = false;
 	while (true) {
 		BMessage* message = state->Queue().Pop();
 		if (message == NULL)
 			return true;
-		if (state->Lock().Acquire() != B_OK) {
+		if (!locked && state->Lock().Acquire() != B_OK) {
 			delete message;
 			return true;
 		}
@@ -229,7 +230,11 @@ BLooper::_Loop()
 			state->Queue().GiveSpare(fCurrentMessage);
 		fCurrentMessage = NULL;
 		bool ended = fQuitting;
-		state->Lock().Release();
+		// Messages taken already are handled under the same lock, unless another thread
+		// waits for it: a lock and an unlock per message cost more than most messages.
+		locked = !ended && state->Queue().HasTaken() && !state->Lock().Wanted();
+		if (!locked)
+			state->Lock().Release();
 		if (ended)
 			return true;
 	}

@@ -19,9 +19,14 @@ LooperLock::Acquire(bigtime_t timeout)
 		if (timeout <= 0)
 			return B_WOULD_BLOCK;
 		auto ready = [&] { return fGone || fCount == 0; };
+		fWaiting++;
+		bool released = true;
 		if (timeout == B_INFINITE_TIMEOUT)
 			fReleased.wait(locker, ready);
-		else if (!fReleased.wait_for(locker, std::chrono::microseconds(timeout), ready))
+		else
+			released = fReleased.wait_for(locker, std::chrono::microseconds(timeout), ready);
+		fWaiting--;
+		if (!released)
 			return B_TIMED_OUT;
 		if (fGone)
 			return B_BAD_VALUE;

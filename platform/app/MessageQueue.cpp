@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "app/MessagePrivate.h"
+
 namespace BPrivate {
 
 static const bigtime_t kSpinTime = 20;
@@ -26,9 +28,44 @@ SpinPause()
 #endif
 }
 
-// Large messages are not kept, so spares (at most the capacity on each side) never hold
-// much memory.
-static const ssize_t kMaxSpareSize = 512;
+// Messages that hold much are not kept, so spares (at most the capacity on each side, and a
+// run in each sending thread) never hold much memory.
+static const size_t kMaxSpareBytes = 2048;
+// How many spares a sending thread takes at once.
+static const size_t kSpareRun = 32;
+// How long a thread tries for the lock before it sleeps on it: it is held for a few steps.
+static const int32 kLockSpins = 100;
+
+namespace {
+
+// A sending thread's own spares, taken from a queue a run at a time, so that most sends
+// lock the queue only to push.
+struct SenderSpares
+{
+	~SenderSpares()
+	{
+		for (BMessage* message : messages)
+			delete message;
+	}
+	std::vector<BMessage*> messages;
+};
+
+thread_local SenderSpares sSenderSpares;
+
+} // namespace
+
+// Takes the lock, spinning a moment before sleeping on it: the other side holds it only for
+// a few steps, and a sleep would cost both a system call.
+static void
+LockSoon(std::mutex& lock)
+{
+	for (int32 i = 0; i < kLockSpins; i++) {
+		if (lock.try_lock())
+			return;
+		SpinPause();
+	}
+	lock.lock();
+}
 
 // Waits on `condition` until `ready` holds or the relative timeout passes.
 template <typename Predicate>
@@ -101,7 +138,8 @@ MessageQueue::_Added()
 status_t
 MessageQueue::Push(BMessage* message, bigtime_t timeout, bool force)
 {
-	std::unique_lock<std::mutex> locker(fLock);
+	LockSoon(fLock);
+	std::unique_lock<std::mutex> locker(fLock, std::adopt_lock);
 	size_t room;
 	status_t status = _WaitForRoom(locker, timeout, force, &room);
 	if (status != B_OK)
@@ -114,7 +152,8 @@ MessageQueue::Push(BMessage* message, bigtime_t timeout, bool force)
 size_t
 MessageQueue::PushAll(BMessage* const* messages, size_t count)
 {
-	std::unique_lock<std::mutex> locker(fLock);
+	LockSoon(fLock);
+	std::unique_lock<std::mutex> locker(fLock, std::adopt_lock);
 	size_t taken = 0;
 	while (taken < count) {
 		size_t room;
@@ -132,7 +171,16 @@ BMessage*
 MessageQueue::_TakeFromBatch()
 {
 	BMessage* message = fBatch[fBatchNext++];
-	int32 left = fBatchSize.fetch_sub(1) - 1;
+	// Only this thread changes the count: a plain store spares the processor a locked
+	// instruction per message (a sender that missed it is woken by the next take, or by
+	// Pop when the batch is done).
+	int32 left = fBatchSize.load(std::memory_order_relaxed) - 1;
+	fBatchSize.store(left, std::memory_order_relaxed);
+	// What the handler reads first, fetched while it handles this one.
+	if (fBatchNext < fBatch.size())
+		BMessage::Private(fBatch[fBatchNext]).Prefetch();
+	if (fBatchNext + 1 < fBatch.size())
+		__builtin_prefetch(fBatch[fBatchNext + 1]);
 	// A sender waiting for room is woken once half the queue is free, not at each message
 	// taken: it then sends a run of messages in one go, rather than sender and taker
 	// waking each other for every one.
@@ -167,11 +215,14 @@ MessageQueue::Pop(bigtime_t timeout)
 		}
 	}
 	{
-		std::unique_lock<std::mutex> locker(fLock);
-		while (!fTakerSpares.empty() && (int32)fSpares.size() < fCapacity) {
-			fSpares.push_back(fTakerSpares.back());
-			fTakerSpares.pop_back();
-		}
+		LockSoon(fLock);
+		std::unique_lock<std::mutex> locker(fLock, std::adopt_lock);
+		// The senders' spares for ours: either side holds at most the capacity.
+		if (fSpares.size() < fTakerSpares.size())
+			fSpares.swap(fTakerSpares);
+		// The whole batch is taken: a sender that waits for room has it.
+		if (fSendersWaiting.load() > 0)
+			fNotFull.notify_one();
 		if (fMessages.empty() && !fClosed) {
 			if (timeout <= 0)
 				return NULL;
@@ -236,21 +287,11 @@ MessageQueue::SetOwner(thread_id owner)
 	fOwner = owner;
 }
 
-BMessage*
-MessageQueue::_TakeSpare()
-{
-	std::lock_guard<std::mutex> locker(fLock);
-	if (fSpares.empty())
-		return NULL;
-	BMessage* spare = fSpares.back();
-	fSpares.pop_back();
-	return spare;
-}
-
 void
 MessageQueue::TakeSpares(std::vector<BMessage*>& into, size_t most)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	LockSoon(fLock);
+	std::lock_guard<std::mutex> locker(fLock, std::adopt_lock);
 	size_t count = std::min(most, fSpares.size());
 	into.insert(into.end(), fSpares.end() - count, fSpares.end());
 	fSpares.resize(fSpares.size() - count);
@@ -259,9 +300,13 @@ MessageQueue::TakeSpares(std::vector<BMessage*>& into, size_t most)
 BMessage*
 MessageQueue::NewCopy(const BMessage& message)
 {
-	BMessage* copy = _TakeSpare();
-	if (copy == NULL)
+	std::vector<BMessage*>& own = sSenderSpares.messages;
+	if (own.empty())
+		TakeSpares(own, kSpareRun);
+	if (own.empty())
 		return new BMessage(message);
+	BMessage* copy = own.back();
+	own.pop_back();
 	*copy = message;
 	return copy;
 }
@@ -269,7 +314,8 @@ MessageQueue::NewCopy(const BMessage& message)
 void
 MessageQueue::GiveSpare(BMessage* message)
 {
-	if (message->FlattenedSize() > kMaxSpareSize || (int32)fTakerSpares.size() >= fCapacity) {
+	if (BMessage::Private(message).HeldBytes() > kMaxSpareBytes ||
+		(int32)fTakerSpares.size() >= fCapacity) {
 		delete message;
 		return;
 	}

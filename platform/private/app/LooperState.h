@@ -6,6 +6,7 @@
 
 #include <OS.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -32,10 +33,13 @@ public:
 
 	thread_id Owner() const;
 	int32 Count() const;
+	// Another thread waits for the lock.
+	bool Wanted() const { return fWaiting.load(std::memory_order_relaxed) > 0; }
 
 private:
 	mutable std::mutex fMutex;
 	std::condition_variable fReleased;
+	std::atomic<int32> fWaiting{0};
 	thread_id fOwner = -1;
 	int32 fCount = 0;
 	bool fGone = false;

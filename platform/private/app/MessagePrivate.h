@@ -7,6 +7,7 @@
 #include <Message.h>
 #include <Messenger.h>
 
+#include <algorithm>
 #include <functional>
 
 class BMessage::Private
@@ -91,6 +92,26 @@ public:
 	status_t
 	ForEachData(const char* name, type_code type,
 				const std::function<status_t(const void* data, ssize_t size)>& visit) const;
+
+	// The memory the message holds for its fields, whether they are in use or only room.
+	size_t HeldBytes() const
+	{
+		return fMessage->fData.capacity() + fMessage->fFields.capacity() * sizeof(BMessage::Field);
+	}
+
+	// Asks the processor for what a handler reads first, the fields and the start of their
+	// items, ahead of handling the message.
+	void Prefetch() const
+	{
+		const char* fields = (const char*)fMessage->fFields.data();
+		size_t fieldBytes = fMessage->fFields.size() * sizeof(BMessage::Field);
+		for (size_t at = 0; at < fieldBytes; at += 64)
+			__builtin_prefetch(fields + at);
+		const char* data = (const char*)fMessage->fData.data();
+		size_t dataBytes = std::min<size_t>(fMessage->fData.size(), 256);
+		for (size_t at = 0; at < dataBytes; at += 64)
+			__builtin_prefetch(data + at);
+	}
 
 	// Forgets every piece of delivery information, keeping what and the fields.
 	void ClearDelivery()

@@ -33,6 +33,10 @@ public:
 	// Waits up to `timeout`; NULL when closed or timed out. Only the taking thread calls it.
 	BMessage* Pop(bigtime_t timeout = B_INFINITE_TIMEOUT);
 
+	// Pop has a message at hand, taken already, that it hands out without waiting. Only the
+	// taking thread calls it.
+	bool HasTaken() const { return fBatchNext < fBatch.size(); }
+
 	// Refuses further messages and deletes the waiting ones; wakes every waiter.
 	void Close();
 	// Refuses further messages but leaves the waiting ones to the taker; wakes every waiter.
@@ -48,7 +52,8 @@ public:
 	// Moves up to `most` spares to `into`, for a thread that fills many messages in a row
 	// (a connection reading them off its socket).
 	void TakeSpares(std::vector<BMessage*>& into, size_t most);
-	// A copy of `message` to push, in a spare when one waits.
+	// A copy of `message` to push, in a spare when one waits; a sending thread takes spares
+	// a run at a time and keeps them for its next sends, to whichever queue they go.
 	BMessage* NewCopy(const BMessage& message);
 	// Empties the message (answering a sender still owed a reply) and keeps or deletes it.
 	// Only the taking thread calls it; its spares reach the senders with its next take.
@@ -61,7 +66,6 @@ private:
 	// Publishes what was just added and wakes the taker if it sleeps.
 	void _Added();
 	BMessage* _TakeFromBatch();
-	BMessage* _TakeSpare();
 
 	mutable std::mutex fLock;
 	std::condition_variable fNotEmpty;

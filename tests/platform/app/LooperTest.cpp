@@ -360,6 +360,36 @@ TEST(LooperTest, LockWithTimeout)
 	looper->Quit();
 }
 
+// The looper keeps its lock from one queued message to the next only while no other thread
+// asks for it.
+TEST(LooperTest, AnotherThreadGetsTheLockBetweenQueuedMessages)
+{
+	class SlowLooper : public BLooper
+	{
+	public:
+		SlowLooper() : BLooper("slow") {}
+		void MessageReceived(BMessage*) override
+		{
+			snooze(2000);
+			handled++;
+		}
+		std::atomic<int32> handled{0};
+	};
+	const int32 kMessages = 150;
+	auto* looper = new SlowLooper;
+	looper->Run();
+	for (int32 i = 0; i < kMessages; i++)
+		ASSERT_EQ(B_OK, looper->PostMessage('SLOW'));
+	ASSERT_TRUE(test::WaitFor([&] { return looper->handled > 0; }));
+	ASSERT_TRUE(looper->Lock());
+	int32 handledWhenLocked = looper->handled;
+	looper->Unlock();
+	EXPECT_LT(handledWhenLocked, kMessages);
+	EXPECT_TRUE(test::WaitFor([&] { return looper->handled == kMessages; }));
+	ASSERT_TRUE(looper->Lock());
+	looper->Quit();
+}
+
 TEST(LooperTest, FullQueueCodesForOtherThreads)
 {
 	Trace trace;
