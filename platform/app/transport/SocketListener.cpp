@@ -27,18 +27,12 @@ namespace {
 // An accept loop out of descriptors waits this long before it tries again.
 const bigtime_t kAcceptBackOff = 100000;
 
-// One connection accepted by the listener: delivers its frames to the local queues.
+// Delivers the frames of a connection to the local queues until it ends. Everything it
+// holds is given back before the connection is closed, so a peer that sees it closed sees
+// a receiver done with it.
 void
-ServeConnection(int fd)
+ReadConnection(int fd)
 {
-	ucred credentials;
-	socklen_t length = sizeof(credentials);
-	if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
-		credentials.uid != getuid()) {
-		fprintf(stderr, "be: refused a connection from another user\n");
-		close(fd);
-		return;
-	}
 	FrameDelivery delivery;
 	ReadFrames(
 		fd, TransportState::Get().frameRoom, "incoming connection",
@@ -59,6 +53,21 @@ ServeConnection(int fd)
 				answers.Add(kFrameSyncAnswer, -1, header.token, 0);
 		},
 		[&](AnswerOutbox& answers) { delivery.Deliver(answers); });
+}
+
+// One connection accepted by the listener, from a process of the same user.
+void
+ServeConnection(int fd)
+{
+	ucred credentials;
+	socklen_t length = sizeof(credentials);
+	if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+		credentials.uid != getuid()) {
+		fprintf(stderr, "be: refused a connection from another user\n");
+		close(fd);
+		return;
+	}
+	ReadConnection(fd);
 	close(fd);
 }
 
