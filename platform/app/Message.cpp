@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "app/MessagePrivate.h"
+#include "support/NoMemory.h"
 #include "support/PrintableText.h"
 
 #include "MessageFormat.h"
@@ -177,35 +178,39 @@ BMessage::_AddItem(const char* name, type_code type, const void* data, uint32 si
 	size_t nameLength = strlen(name);
 	if (nameLength > 255)
 		return B_BAD_VALUE;
-	Field* field = _FindField(name);
-	if (field == NULL) {
-		Field newField;
-		newField.type = type;
-		newField.count = 0;
-		newField.itemSize = fixed ? size : 0;
-		newField.offset = fData.size();
-		newField.size = 0;
-		newField.name.assign(name, nameLength);
-		fFields.push_back(std::move(newField));
-		field = &fFields.back();
-	} else if (field->type != type) {
-		return B_BAD_TYPE;
-	} else if (field->itemSize != 0 && field->itemSize != size) {
-		return B_BAD_VALUE;
-	}
-	bool storedFixed = field->itemSize != 0;
-	uint32 stored = storedFixed ? size : PaddedItemSize(size);
-	// Offsets are 32 bits wide, as in the flattened form.
-	if (fData.size() + stored > UINT32_MAX) {
-		if (field->count == 0)
-			fFields.pop_back();
-		return B_NO_MEMORY;
-	}
-	size_t index = field - fFields.data();
-	uint8* target = _Splice(index, field->offset + field->size, 0, stored);
-	StoreItem(target, data, size, storedFixed);
-	fFields[index].count++;
-	return B_OK;
+	size_t fieldCount = fFields.size();
+	status_t status = BPrivate::UnlessOutOfMemory([&]() -> status_t {
+		Field* field = _FindField(name);
+		if (field == NULL) {
+			Field newField;
+			newField.type = type;
+			newField.count = 0;
+			newField.itemSize = fixed ? size : 0;
+			newField.offset = fData.size();
+			newField.size = 0;
+			newField.name.assign(name, nameLength);
+			fFields.push_back(std::move(newField));
+			field = &fFields.back();
+		} else if (field->type != type) {
+			return B_BAD_TYPE;
+		} else if (field->itemSize != 0 && field->itemSize != size) {
+			return B_BAD_VALUE;
+		}
+		bool storedFixed = field->itemSize != 0;
+		uint32 stored = storedFixed ? size : PaddedItemSize(size);
+		// Offsets are 32 bits wide, as in the flattened form.
+		if (fData.size() + stored > UINT32_MAX)
+			return B_NO_MEMORY;
+		size_t index = field - fFields.data();
+		uint8* target = _Splice(index, field->offset + field->size, 0, stored);
+		StoreItem(target, data, size, storedFixed);
+		fFields[index].count++;
+		return B_OK;
+	});
+	// A field made for the item goes with it.
+	if (status != B_OK && fFields.size() > fieldCount)
+		fFields.pop_back();
+	return status;
 }
 
 status_t
@@ -230,9 +235,12 @@ BMessage::_ReplaceItem(const char* name, type_code type, int32 index, const void
 		memcpy(&fData[offset], data, size);
 		return B_OK;
 	}
-	uint8* target = _Splice(fieldIndex, offset - 4, PaddedItemSize(oldSize), PaddedItemSize(size));
-	StoreItem(target, data, size, false);
-	return B_OK;
+	return BPrivate::UnlessOutOfMemory([&]() -> status_t {
+		uint8* target =
+			_Splice(fieldIndex, offset - 4, PaddedItemSize(oldSize), PaddedItemSize(size));
+		StoreItem(target, data, size, false);
+		return B_OK;
+	});
 }
 
 status_t

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/MessagePrivate.h"
+#include "support/NoMemory.h"
 
 #include "MessageFormat.h"
 
@@ -213,14 +214,16 @@ status_t
 BMessage::_Unflatten(const uint8* data, size_t size, size_t* used)
 {
 	_Clear();
-	status_t status = B_NOT_A_MESSAGE;
 	uint32 magic = size >= 4 ? ReadRaw<uint32>(data) : 0;
-	if (size < 4)
-		status = B_BAD_DATA;
-	else if (magic == kMessageFormatR5 || magic == kMessageFormatR5Swapped)
-		status = _UnflattenR5(data, size, used);
-	else if (magic == kMessageFormatNative)
-		status = _UnflattenNative(data, size, used);
+	status_t status = BPrivate::UnlessOutOfMemory([&]() -> status_t {
+		if (size < 4)
+			return B_BAD_DATA;
+		if (magic == kMessageFormatR5 || magic == kMessageFormatR5Swapped)
+			return _UnflattenR5(data, size, used);
+		if (magic == kMessageFormatNative)
+			return _UnflattenNative(data, size, used);
+		return B_NOT_A_MESSAGE;
+	});
 	if (status != B_OK)
 		_Clear();
 	return status;
@@ -311,16 +314,20 @@ BMessage::Unflatten(BDataIO* stream)
 		status = stream->ReadExactly(local + headerSize, size - headerSize);
 	} else {
 		// Grow with the data actually read, so a lying size cannot make a huge allocation.
-		heap.assign(header, header + headerSize);
-		while (status == B_OK && heap.size() < size) {
-			size_t chunk =
-				std::min<uint64>(size - heap.size(), std::max<size_t>(heap.size(), 65536));
-			size_t have = heap.size();
-			heap.resize(have + chunk);
-			size_t read = 0;
-			status = stream->ReadExactly(heap.data() + have, chunk, &read);
-			heap.resize(have + read);
-		}
+		status = BPrivate::UnlessOutOfMemory([&]() -> status_t {
+			heap.assign(header, header + headerSize);
+			status_t read = B_OK;
+			while (read == B_OK && heap.size() < size) {
+				size_t chunk =
+					std::min<uint64>(size - heap.size(), std::max<size_t>(heap.size(), 65536));
+				size_t have = heap.size();
+				heap.resize(have + chunk);
+				size_t got = 0;
+				read = stream->ReadExactly(heap.data() + have, chunk, &got);
+				heap.resize(have + got);
+			}
+			return read;
+		});
 		buffer = heap.data();
 	}
 	if (status != B_OK)

@@ -2,6 +2,7 @@
 #include "storage/Attributes.h"
 
 #include "storage/NodeChanges.h"
+#include "support/NoMemory.h"
 
 #include <StorageDefs.h>
 #include <TypeConstants.h>
@@ -76,35 +77,39 @@ MirrorType(int fd, const void* data, size_t length)
 }
 
 // Most values fit a small buffer and are read with one call; a larger one is asked its size.
+// B_ERROR, with errno, when the system refused; B_NO_MEMORY when the value does not fit in
+// what memory is left.
 template <typename Get>
 status_t
 ReadValue(Get get, type_code& type, std::vector<uint8>& data)
 {
-	uint8 small[256];
-	const uint8* value = small;
-	std::vector<uint8> large;
-	ssize_t size = get(small, sizeof(small));
-	// Grown between the calls: ask again.
-	while (size < 0 && errno == ERANGE) {
-		size = get(NULL, 0);
+	return UnlessOutOfMemory([&]() -> status_t {
+		uint8 small[256];
+		const uint8* value = small;
+		std::vector<uint8> large;
+		ssize_t size = get(small, sizeof(small));
+		// Grown between the calls: ask again.
+		while (size < 0 && errno == ERANGE) {
+			size = get(NULL, 0);
+			if (size < 0)
+				break;
+			large.resize(size);
+			size = get(large.data(), large.size());
+			value = large.data();
+		}
 		if (size < 0)
-			break;
-		large.resize(size);
-		size = get(large.data(), large.size());
-		value = large.data();
-	}
-	if (size < 0)
-		return B_ERROR;
+			return B_ERROR;
 
-	if ((size_t)size < kTypeLength) {
-		type = B_RAW_TYPE;
-		data.assign(value, value + size);
+		if ((size_t)size < kTypeLength) {
+			type = B_RAW_TYPE;
+			data.assign(value, value + size);
+			return B_OK;
+		}
+		type = (type_code)value[0] << 24 | (type_code)value[1] << 16 | (type_code)value[2] << 8 |
+			   (type_code)value[3];
+		data.assign(value + kTypeLength, value + size);
 		return B_OK;
-	}
-	type = (type_code)value[0] << 24 | (type_code)value[1] << 16 | (type_code)value[2] << 8 |
-		   (type_code)value[3];
-	data.assign(value + kTypeLength, value + size);
-	return B_OK;
+	});
 }
 
 } // namespace
@@ -119,9 +124,8 @@ ReadAttribute(int fd, const char* name, type_code& type, std::vector<uint8>& dat
 	auto get = [&](void* buffer, size_t size) {
 		return fgetxattr(fd, xattr.c_str(), buffer, size);
 	};
-	if (ReadValue(get, type, data) != B_OK)
-		return StatusOf(errno, fd);
-	return B_OK;
+	status = ReadValue(get, type, data);
+	return status == B_ERROR ? StatusOf(errno, fd) : status;
 }
 
 status_t
@@ -134,8 +138,9 @@ ReadAttributeAt(const std::string& hostPath, const char* name, type_code& type,
 	auto get = [&](void* buffer, size_t size) {
 		return lgetxattr(hostPath.c_str(), xattr.c_str(), buffer, size);
 	};
-	if (ReadValue(get, type, data) == B_OK)
-		return B_OK;
+	status_t status = ReadValue(get, type, data);
+	if (status != B_ERROR)
+		return status;
 	return errno == ENODATA ? B_ENTRY_NOT_FOUND : B_ERROR;
 }
 
@@ -184,30 +189,32 @@ RemoveAttribute(int fd, const char* name)
 status_t
 ListAttributes(int fd, std::vector<std::string>& names)
 {
-	std::vector<char> list;
-	while (true) {
-		ssize_t size = flistxattr(fd, NULL, 0);
-		if (size < 0)
-			return StatusOf(errno, fd);
-		list.resize(size);
-		size = flistxattr(fd, list.data(), list.size());
-		if (size >= 0) {
+	return UnlessOutOfMemory([&]() -> status_t {
+		std::vector<char> list;
+		while (true) {
+			ssize_t size = flistxattr(fd, NULL, 0);
+			if (size < 0)
+				return StatusOf(errno, fd);
 			list.resize(size);
-			break;
+			size = flistxattr(fd, list.data(), list.size());
+			if (size >= 0) {
+				list.resize(size);
+				break;
+			}
+			if (errno != ERANGE)
+				return StatusOf(errno, fd);
 		}
-		if (errno != ERANGE)
-			return StatusOf(errno, fd);
-	}
 
-	names.clear();
-	for (size_t start = 0; start < list.size();) {
-		const char* entry = list.data() + start;
-		size_t length = strnlen(entry, list.size() - start);
-		if (length > kPrefixLength && strncmp(entry, kPrefix, kPrefixLength) == 0)
-			names.emplace_back(entry + kPrefixLength, length - kPrefixLength);
-		start += length + 1;
-	}
-	return B_OK;
+		names.clear();
+		for (size_t start = 0; start < list.size();) {
+			const char* entry = list.data() + start;
+			size_t length = strnlen(entry, list.size() - start);
+			if (length > kPrefixLength && strncmp(entry, kPrefix, kPrefixLength) == 0)
+				names.emplace_back(entry + kPrefixLength, length - kPrefixLength);
+			start += length + 1;
+		}
+		return B_OK;
+	});
 }
 
 } // namespace BPrivate

@@ -1,5 +1,6 @@
 #include <DataIO.h>
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -239,6 +240,9 @@ BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
 {
 	if (buffer == NULL || position < 0)
 		return B_BAD_VALUE;
+	// Past the largest size a stream has, no buffer can be had.
+	if (size > (uint64)INT64_MAX - position)
+		return B_NO_MEMORY;
 	size_t end = (size_t)position + size;
 	if (end > fLength) {
 		status_t status = SetSize(end);
@@ -276,6 +280,8 @@ BMallocIO::SetSize(off_t size)
 	if (newSize > fMallocSize) {
 		// Grow by blocks, and at least double, so a stream of small writes stays linear.
 		size_t wanted = std::max(newSize, fMallocSize * 2);
+		if (wanted > SIZE_MAX - (fBlockSize - 1))
+			return B_NO_MEMORY;
 		wanted = (wanted + fBlockSize - 1) / fBlockSize * fBlockSize;
 		char* data = (char*)realloc(fData, wanted);
 		if (data == NULL)

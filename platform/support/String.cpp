@@ -8,6 +8,20 @@
 
 #include <algorithm>
 
+#include "support/NoMemory.h"
+
+// Grows the string by a count its caller gave: without the memory for it, the string stays
+// as it was.
+template <typename Grow>
+static void
+GrowUnlessOutOfMemory(Grow&& grow)
+{
+	BPrivate::UnlessOutOfMemory([&]() -> status_t {
+		grow();
+		return B_OK;
+	});
+}
+
 namespace {
 
 // The platform treats a negative length as "the whole string".
@@ -127,7 +141,7 @@ BString::SetTo(const BString& other, int32 maxLength)
 BString&
 BString::SetTo(char c, int32 count)
 {
-	fString.assign(std::max(count, (int32)0), c);
+	GrowUnlessOutOfMemory([&] { fString.assign(std::max(count, (int32)0), c); });
 	return *this;
 }
 
@@ -249,7 +263,7 @@ BString&
 BString::Append(char c, int32 count)
 {
 	if (count > 0)
-		fString.append(count, c);
+		GrowUnlessOutOfMemory([&] { fString.append(count, c); });
 	return *this;
 }
 
@@ -311,7 +325,7 @@ BString&
 BString::Insert(char c, int32 count, int32 position)
 {
 	if (count > 0)
-		fString.insert(_Clamp(position), count, c);
+		GrowUnlessOutOfMemory([&] { fString.insert(_Clamp(position), count, c); });
 	return *this;
 }
 
@@ -792,8 +806,12 @@ BString::CapitalizeEachWord()
 char*
 BString::LockBuffer(int32 maxLength)
 {
-	if (maxLength > Length())
-		fString.resize(maxLength);
+	// NULL when there is no memory for a buffer of that length.
+	if (maxLength > Length() && BPrivate::UnlessOutOfMemory([&]() -> status_t {
+									fString.resize(maxLength);
+									return B_OK;
+								}) != B_OK)
+		return NULL;
 	return fString.data();
 }
 

@@ -20,7 +20,7 @@ namespace {
 struct ThreadCase
 {
 	const char* label;
-	const char* call; // be-test-thread-start's argument
+	const char* call; // be-test-without-room's argument
 	status_t expected;
 };
 
@@ -30,7 +30,7 @@ class ThreadStartTest : public testing::TestWithParam<ThreadCase>
 
 TEST_P(ThreadStartTest, ACallWithoutItsThreadOrMemorySaysSo)
 {
-	std::vector<std::string> argv = {"be-test-thread-start", GetParam().call};
+	std::vector<std::string> argv = {"be-test-without-room", GetParam().call};
 	BLooper* looper = NULL;
 	if (argv[1].rfind("send", 0) == 0) {
 		// A looper of this process, which the other one has not yet connected to.
