@@ -274,7 +274,8 @@ TEST_F(FaultTest, BacklogBehindAStoppedListenerIsBounded)
 
 	ASSERT_TRUE(test::WaitFor([&] { return test::StatusKilobytes(fServer, "VmRSS:") > 60 * 1024; },
 							  std::chrono::seconds(60)))
-		<< "the backlog never filled";
+		<< "the backlog never filled; the stopped listener is " << test::DescribeProcess(stopped)
+		<< ", the poster " << test::DescribeProcess(poster);
 	// The fault itself: the listener stays stopped a while with its backlog full.
 	std::this_thread::sleep_for(std::chrono::seconds(2));
 	int status;
@@ -306,7 +307,10 @@ TEST_F(FaultTest, PosterHeldBackForLongEndsWithSuccess)
 	int poster = test::Spawn({"parlora-post", "--from", path}, errors);
 	ASSERT_TRUE(test::WaitFor([&] { return test::StatusKilobytes(fServer, "VmRSS:") > 60 * 1024; },
 							  std::chrono::seconds(60)))
-		<< "the backlog never filled";
+		<< "the backlog never filled; the listener is " << test::DescribeProcess(stopped)
+		<< ", its output " << test::ReadFile(OutPath("stopped")) << "; the poster is "
+		<< test::DescribeProcess(poster) << ": " << test::ReadFile(errors)
+		<< "; the server said: " << test::ReadFile(fFolder + "/server.err");
 	// Longer than the minute the library waits for any other answer.
 	std::this_thread::sleep_for(std::chrono::seconds(65));
 	int status;

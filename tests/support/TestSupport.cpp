@@ -79,6 +79,16 @@ EndWithTheTests()
 	prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
+// In a child about to run a program that the test drives, and may stop: a process group of
+// its own, as a shell starts a job, tied to the session through the test as long as the test
+// runs. In the test's own group, a stopped program is hung up (SIGHUP) by the kernel the
+// moment that group is orphaned, as when the shell that started the run ends.
+static void
+InAGroupOfItsOwn()
+{
+	setpgid(0, 0);
+}
+
 static std::vector<char*>
 MakeArgv(const std::vector<std::string>& argv, std::string& program)
 {
@@ -165,6 +175,7 @@ Spawn(const std::vector<std::string>& argv, const std::string& errorPath)
 	pid_t pid = fork();
 	if (pid == 0) {
 		EndWithTheTests();
+		InAGroupOfItsOwn();
 		if (!errorPath.empty()) {
 			int fd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 			if (fd < 0 || dup2(fd, 2) < 0)
@@ -173,6 +184,9 @@ Spawn(const std::vector<std::string>& argv, const std::string& errorPath)
 		execv(program.c_str(), args.data());
 		_exit(127);
 	}
+	// Also here, so that it holds before the test signals the program.
+	if (pid > 0)
+		setpgid(pid, pid);
 	return pid;
 }
 

@@ -49,8 +49,8 @@ struct RunResult
 // Runs a program (argv[0] is looked up in build/bin when it has no slash) to its end.
 RunResult Run(const std::vector<std::string>& argv, const std::string& input = "");
 
-// Starts a program in the background; returns its pid. With `errorPath`, its standard
-// error goes to that file.
+// Starts a program in the background, in a process group of its own; returns its pid. With
+// `errorPath`, its standard error goes to that file.
 int Spawn(const std::vector<std::string>& argv, const std::string& errorPath = "");
 
 // Sends SIGTERM (then SIGKILL after a grace period) and reaps the child.
