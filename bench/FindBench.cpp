@@ -1,8 +1,8 @@
-// The log window's find bar over a million records: opening it makes the find index, each
-// keystroke of a search typed, and of date words, filters the list (the find index's search
-// and the list's new rows, as the window does it), and Escape brings every row back. Goal:
-// at most 150 ms a keystroke, the slowest one counted. FIND_BENCH_STROKES=1 prints every
-// keystroke's time and rows.
+// The log window's find bar over a million records: opening it makes the find index (a
+// part at a time, between input), each keystroke of a search typed, and of date words,
+// filters the list (the find index's search and the list's new rows, as the window does
+// it), and Escape brings every row back. Goal: at most 150 ms a keystroke, the slowest one
+// counted. FIND_BENCH_STROKES=1 prints every keystroke's time and rows.
 #include <benchmark/benchmark.h>
 
 #include <Application.h>
@@ -90,12 +90,21 @@ Keystrokes(benchmark::State& state, const std::vector<std::string>& texts)
 	double total = 0;
 	int64 strokes = 0;
 	int32 shown = 0;
-	// The find index is made as the bar opens (the first benchmark's only).
-	auto opening = std::chrono::steady_clock::now();
-	store->filter->PrepareIndex();
-	slowest = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening)
-				  .count();
-	state.counters["open_ms"] = slowest;
+	// The find index is made as the bar opens (the first benchmark's only), a part at a
+	// time as the window makes it: the longest part is what input waits for meanwhile.
+	double open = 0, part = 0;
+	for (bool made = false; !made;) {
+		auto start = std::chrono::steady_clock::now();
+		made = store->filter->PrepareIndex(RowFilter::kIndexPart);
+		double ms =
+			std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+				.count();
+		open += ms;
+		part = std::max(part, ms);
+	}
+	state.counters["open_ms"] = open;
+	state.counters["longest_index_part_ms"] = part;
+	slowest = part;
 	for (auto _ : state) {
 		for (const std::string& text : texts) {
 			std::vector<std::string> typed;

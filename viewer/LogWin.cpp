@@ -49,6 +49,7 @@ static const uint32 kFindNext = 'LFnx';
 static const uint32 kFindPrevious = 'LFpv';
 static const uint32 kCloseFind = 'LFcl';
 static const uint32 kFilter = 'LFlt';
+static const uint32 kPrepareIndex = 'LFix';
 
 static BString
 FullDate(time_t when)
@@ -207,6 +208,10 @@ LogWin::MessageReceived(BMessage* message)
 	case kOpenFind:
 		_OpenFindBar();
 		return;
+	case kPrepareIndex:
+		if (!fFilter->PrepareIndex(RowFilter::kIndexPart))
+			PostMessage(kPrepareIndex);
+		return;
 	case kCloseFind:
 		_CloseFindBar();
 		return;
@@ -326,7 +331,9 @@ LogWin::_OpenFindBar()
 			BRect(frame.left, frame.bottom - FindBar::Height() + 1, frame.right, frame.bottom));
 		fListView->ResizeBy(0, -FindBar::Height());
 		fMainView->AddChild(fFindBar);
-		fFilter->PrepareIndex();
+		// Made a part at a time, so that the window answers meanwhile; a search that comes
+		// first makes the rest.
+		PostMessage(kPrepareIndex);
 		_UpdateCount();
 	}
 	fFindBar->MakeFocus(true);

@@ -28,6 +28,8 @@ RowFilter::AddRow(LogRow* row)
 	row->SetRecord(fRecords++);
 	if (fIndexed)
 		fIndex.Add(row->Sender(), row->Contents(), row->When());
+	else if (fIndexing)
+		fToIndex.push_back(row);
 	if (!fFiltered) {
 		fList->AddRow(row);
 		return;
@@ -90,19 +92,37 @@ RowFilter::Apply(const char* text)
 void
 RowFilter::PrepareIndex()
 {
+	PrepareIndex(UINT32_MAX);
+}
+
+bool
+RowFilter::PrepareIndex(uint32 rows)
+{
 	if (fIndexed)
-		return;
-	// Unfiltered, the list holds every row; the index takes them by their numbers.
-	std::vector<BRow*> rows;
-	fList->GetRows(rows);
-	std::vector<LogRow*> byRecord(fRecords);
-	for (BRow* row : rows) {
-		LogRow* logRow = static_cast<LogRow*>(row);
-		byRecord[logRow->Record()] = logRow;
+		return true;
+	if (!fIndexing) {
+		// Unfiltered, the list holds every row; the index takes them by their numbers.
+		std::vector<BRow*> listed;
+		fList->GetRows(listed);
+		fToIndex.assign(fRecords, NULL);
+		for (BRow* row : listed) {
+			LogRow* logRow = static_cast<LogRow*>(row);
+			fToIndex[logRow->Record()] = logRow;
+		}
+		fIndexing = true;
 	}
-	for (LogRow* row : byRecord)
+	size_t end = std::min(fToIndex.size(), size_t(fIndex.Count()) + rows);
+	for (size_t record = fIndex.Count(); record < end; record++) {
+		LogRow* row = fToIndex[record];
 		fIndex.Add(row->Sender(), row->Contents(), row->When());
+	}
+	if (fIndex.Count() < fToIndex.size())
+		return false;
+	fToIndex.clear();
+	fToIndex.shrink_to_fit();
+	fIndexing = false;
 	fIndexed = true;
+	return true;
 }
 
 // Puts every row in the list's present order.

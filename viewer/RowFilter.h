@@ -31,6 +31,10 @@ public:
 	void AddRow(LogRow* row);
 	// Makes the find index, where it is not made yet; Apply makes it too.
 	void PrepareIndex();
+	// Makes it a part at a time: at most `rows` more; true once it is made. A window takes
+	// kIndexPart rows between two of its messages, a few milliseconds' work.
+	bool PrepareIndex(uint32 rows);
+	static const uint32 kIndexPart = 20000;
 
 	// Shows the rows the text finds; every row for a text that asks for nothing.
 	void Apply(const char* text);
@@ -53,6 +57,10 @@ private:
 	BColumnListView* fList;
 	uint32 fRecords = 0;
 	bool fIndexed = false;
+	// While the index is being made: every row by its number, those from fIndex.Count()
+	// on still to be taken.
+	bool fIndexing = false;
+	std::vector<LogRow*> fToIndex;
 	FindIndex fIndex;
 	bool fFiltered = false;
 	// While filtered: every row, in the list's order, and beside it its record's number,

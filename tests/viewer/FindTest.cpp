@@ -205,6 +205,24 @@ TEST_F(RowFilterTest, ShowsWhatItFindsAndGivesEveryRowBack)
 												 "first one", "zero"}));
 }
 
+// The index made a part at a time takes the rows that come meanwhile, and a search before
+// it is made makes the rest first.
+TEST_F(RowFilterTest, IndexMadeInPartsTakesRowsThatComeMeanwhile)
+{
+	for (int i = 0; i < 10; i++)
+		Add("Ann", i % 2 == 0 ? "even" : "odd", 100 - i);
+	EXPECT_FALSE(fFilter->PrepareIndex(4));
+	Add("You", "even later", 200);
+	EXPECT_FALSE(fFilter->PrepareIndex(4));
+	fFilter->Apply("even");
+	EXPECT_EQ(Shown(),
+			  (std::vector<std::string>{"even", "even", "even", "even", "even", "even later"}));
+	EXPECT_TRUE(fFilter->PrepareIndex(1));
+	Add("You", "even now", 300);
+	EXPECT_EQ(Shown().back(), "even now");
+	EXPECT_EQ(fFilter->Total(), 12u);
+}
+
 // The rows a filter hides are deleted with it; the list deletes the others.
 TEST_F(RowFilterTest, HiddenRowsGoWithTheFilter)
 {
