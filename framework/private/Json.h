@@ -32,8 +32,10 @@ struct JsonMember
 	JsonValue value;
 };
 
-// Parses `text`, which must hold exactly one JSON value (white space around it is fine).
-// On failure `error` says what is wrong and at which column (counted from 1).
+// Parses `text`, which must hold exactly one JSON value (white space around it is fine),
+// into `value`, whose storage is used again: a reader of many lines of the same shape
+// passes the same value for each. On failure `error` says what is wrong and at which column
+// (counted from 1), and `value` holds a part of the text.
 bool ParseJson(std::string_view text, JsonValue* value, std::string* error);
 
 // A short name of the value's type for error messages ("a string", "an object" ...).

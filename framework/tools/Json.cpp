@@ -63,6 +63,21 @@ private:
 		return true;
 	}
 
+	// The value's kind from now on; what it held of another kind goes, what it held of this
+	// kind stays for the parse to overwrite, so that a value read again and again keeps its
+	// storage.
+	static void _Become(JsonValue* value, JsonValue::Type type)
+	{
+		value->type = type;
+		value->boolean = false;
+		if (type != JsonValue::kString && type != JsonValue::kNumber)
+			value->text.clear();
+		if (type != JsonValue::kArray)
+			value->items.clear();
+		if (type != JsonValue::kObject)
+			value->members.clear();
+	}
+
 	bool _ParseValue(JsonValue* value, int depth)
 	{
 		if (depth > kMaxDepth)
@@ -73,18 +88,18 @@ private:
 		case '[':
 			return _ParseArray(value, depth);
 		case '"':
-			value->type = JsonValue::kString;
+			_Become(value, JsonValue::kString);
+			value->text.clear();
 			return _ParseString(&value->text);
 		case 't':
-			value->type = JsonValue::kBool;
+			_Become(value, JsonValue::kBool);
 			value->boolean = true;
 			return _Literal("true");
 		case 'f':
-			value->type = JsonValue::kBool;
-			value->boolean = false;
+			_Become(value, JsonValue::kBool);
 			return _Literal("false");
 		case 'n':
-			value->type = JsonValue::kNull;
+			_Become(value, JsonValue::kNull);
 			return _Literal("null");
 		case '\0':
 			if (_AtEnd())
@@ -98,36 +113,41 @@ private:
 
 	bool _ParseObject(JsonValue* value, int depth)
 	{
-		value->type = JsonValue::kObject;
+		_Become(value, JsonValue::kObject);
+		std::vector<JsonMember>& members = value->members;
 		fPosition++;
 		_SkipSpace();
 		if (_Peek() == '}') {
 			fPosition++;
+			members.clear();
 			return true;
 		}
 		// A duplicate is looked for among the members so far while they are few; past that a
 		// set of their names finds it in one step however many members come.
 		const size_t kScannedMembers = 16;
 		std::unordered_set<std::string> names;
-		while (true) {
+		for (size_t count = 0;; count++) {
 			_SkipSpace();
 			if (_Peek() != '"')
 				return _Fail("expected a member name in double quotes");
 			size_t namePosition = fPosition;
-			std::string name;
-			if (!_ParseString(&name))
+			if (count == members.size())
+				members.emplace_back();
+			JsonMember& member = members[count];
+			member.name.clear();
+			if (!_ParseString(&member.name))
 				return false;
 			bool duplicate;
-			if (value->members.size() < kScannedMembers) {
+			if (count < kScannedMembers) {
 				duplicate =
-					std::any_of(value->members.begin(), value->members.end(),
-								[&](const JsonMember& member) { return member.name == name; });
+					std::any_of(members.begin(), members.begin() + count,
+								[&](const JsonMember& other) { return other.name == member.name; });
 			} else {
 				if (names.empty()) {
-					for (const JsonMember& member : value->members)
-						names.insert(member.name);
+					for (size_t i = 0; i < count; i++)
+						names.insert(members[i].name);
 				}
-				duplicate = !names.insert(name).second;
+				duplicate = !names.insert(member.name).second;
 			}
 			if (duplicate) {
 				fPosition = namePosition;
@@ -138,8 +158,7 @@ private:
 				return _Fail("expected ':' after the member name");
 			fPosition++;
 			_SkipSpace();
-			value->members.push_back({std::move(name), JsonValue()});
-			if (!_ParseValue(&value->members.back().value, depth + 1))
+			if (!_ParseValue(&member.value, depth + 1))
 				return false;
 			_SkipSpace();
 			if (_Peek() == ',') {
@@ -148,6 +167,7 @@ private:
 			}
 			if (_Peek() == '}') {
 				fPosition++;
+				members.erase(members.begin() + count + 1, members.end());
 				return true;
 			}
 			return _Fail("expected ',' or '}'");
@@ -156,17 +176,20 @@ private:
 
 	bool _ParseArray(JsonValue* value, int depth)
 	{
-		value->type = JsonValue::kArray;
+		_Become(value, JsonValue::kArray);
+		std::vector<JsonValue>& items = value->items;
 		fPosition++;
 		_SkipSpace();
 		if (_Peek() == ']') {
 			fPosition++;
+			items.clear();
 			return true;
 		}
-		while (true) {
+		for (size_t count = 0;; count++) {
 			_SkipSpace();
-			value->items.emplace_back();
-			if (!_ParseValue(&value->items.back(), depth + 1))
+			if (count == items.size())
+				items.emplace_back();
+			if (!_ParseValue(&items[count], depth + 1))
 				return false;
 			_SkipSpace();
 			if (_Peek() == ',') {
@@ -175,6 +198,7 @@ private:
 			}
 			if (_Peek() == ']') {
 				fPosition++;
+				items.erase(items.begin() + count + 1, items.end());
 				return true;
 			}
 			return _Fail("expected ',' or ']'");
@@ -212,8 +236,8 @@ private:
 			if (!_Digits())
 				return _Fail("expected digits in the exponent");
 		}
-		value->type = JsonValue::kNumber;
-		value->text = std::string(fText.substr(start, fPosition - start));
+		_Become(value, JsonValue::kNumber);
+		value->text.assign(fText.substr(start, fPosition - start));
 		return true;
 	}
 
@@ -322,11 +346,16 @@ private:
 				if (!_Utf8(out))
 					return false;
 			} else {
-				out->push_back((char)c);
-				fPosition++;
+				// Plain characters up to the next that needs a look go over together.
+				size_t start = fPosition++;
+				while (!_AtEnd() && _IsPlain((unsigned char)fText[fPosition]))
+					fPosition++;
+				out->append(fText.data() + start, fPosition - start);
 			}
 		}
 	}
+
+	static bool _IsPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
 	std::string_view fText;
 	size_t fPosition;
@@ -349,7 +378,6 @@ JsonValue::Member(std::string_view name) const
 bool
 ParseJson(std::string_view text, JsonValue* value, std::string* error)
 {
-	*value = JsonValue();
 	return Parser(text).ParseDocument(value, error);
 }
 

@@ -40,22 +40,22 @@ ReadStream(std::istream& input, const char* name, std::vector<BMessage>* events,
 {
 	JsonMessageReader reader;
 	std::string line;
+	// Kept from line to line, with its storage: the lines are mostly of one shape.
+	JsonValue value;
 	for (int number = 1; std::getline(input, line); number++) {
 		if (line.find_first_not_of(" \t\r") == std::string::npos)
 			continue;
-		JsonValue value;
 		std::string reason;
 		BString why;
-		BMessage event;
 		if (!ParseJson(line, &value, &reason)) {
 			error->SetToFormat("%s: line %d, %s", name, number, reason.c_str());
 			return B_BAD_DATA;
 		}
-		if (reader.Read(value, &event, &why) != B_OK) {
+		// Made in its place: a message is copied, not moved.
+		if (reader.Read(value, &events->emplace_back(), &why) != B_OK) {
 			error->SetToFormat("%s: line %d: %s", name, number, why.String());
 			return B_BAD_DATA;
 		}
-		events->push_back(std::move(event));
 	}
 	if (input.bad()) {
 		error->SetToFormat("%s: cannot read: %s", name, strerror(errno));

@@ -90,6 +90,50 @@ TEST(JsonTest, FindsADuplicateAmongManyMembers)
 	EXPECT_EQ(value.Member("mx")->text, "0");
 }
 
+// Everything a value holds, written out.
+static std::string
+Dump(const JsonValue& value)
+{
+	std::string text =
+		std::to_string(value.type) + (value.boolean ? "t" : "f") + "'" + value.text + "'[";
+	for (const JsonValue& item : value.items)
+		text += Dump(item) + ",";
+	text += "]{";
+	for (const JsonMember& member : value.members)
+		text += member.name + ":" + Dump(member.value) + ",";
+	return text + "}";
+}
+
+// One value read again and again, as parlora-post reads its lines, holds each time what a
+// fresh value would: nothing stays of the lines before, whatever their shape.
+TEST(JsonTest, AValueReadAgainHoldsOnlyTheNewText)
+{
+	const char* texts[] = {
+		"{\"a\": [1, 2, {\"x\": \"long text\"}], \"b\": {\"c\": true, \"d\": null}}",
+		"{\"a\": [3], \"b\": \"now a string\"}",
+		"{\"b\": [], \"a\": {}}",
+		"[{\"a\": 1}, \"s\", 2.5, false]",
+		"[[]]",
+		"\"text\"",
+		"{\"a\": {\"a\": {\"a\": 1}}, \"b\": 1, \"c\": 2}",
+		"{\"a\": 1, \"b\": 1, \"a\": 2}",
+		"{\"a\": 7}",
+		"true",
+	};
+	JsonValue reused;
+	for (const char* text : texts) {
+		JsonValue fresh;
+		std::string freshError;
+		std::string reusedError;
+		bool parsed = ParseJson(text, &fresh, &freshError);
+		EXPECT_EQ(ParseJson(text, &reused, &reusedError), parsed) << text;
+		EXPECT_EQ(reusedError, freshError) << text;
+		if (parsed) {
+			EXPECT_EQ(Dump(reused), Dump(fresh)) << text;
+		}
+	}
+}
+
 static status_t
 Convert(const std::string& text, BMessage* message, BString* error)
 {
