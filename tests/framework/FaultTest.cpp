@@ -381,14 +381,8 @@ TEST_F(FaultTest, StoppingServerHandsItsBacklogOn)
 	ASSERT_NO_FATAL_FAILURE(PostNumberedStream(kCount, 1024));
 
 	kill(fServer, SIGTERM);
-	// The listener goes on only once the server is stopping: handing on its backlog, it
-	// answers nothing else. (A server too slow to answer in time only lets it go on early.)
-	ASSERT_TRUE(test::WaitFor([] {
-		BMessenger server;
-		BMessage request(IM::kListClients), reply;
-		return IM::GetServer(&server, false) != B_OK ||
-			   server.SendMessage(&request, &reply, 1000000, 1000000) != B_OK;
-	})) << "the server took no notice of SIGTERM";
+	// The listener goes on only once the server is stopping.
+	ASSERT_TRUE(WaitUntilStopping()) << "the server took no notice of SIGTERM";
 	kill(stopped, SIGCONT);
 	ASSERT_TRUE(WaitForLines("stopped", 2))
 		<< "the listener is " << test::DescribeProcess(stopped) << "; the server said "

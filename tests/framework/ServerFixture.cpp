@@ -1,6 +1,8 @@
 #include "ServerFixture.h"
 
 #include <AppDefs.h>
+#include <Message.h>
+#include <Messenger.h>
 #include <Node.h>
 #include <TypeConstants.h>
 
@@ -8,6 +10,7 @@
 #include <sstream>
 
 #include "ServerLink.h"
+#include "ServerProtocol.h"
 
 ServerFixture::ServerFixture()
 {
@@ -49,6 +52,17 @@ ServerFixture::StopServer()
 		BMessenger server;
 		return IM::GetServer(&server, false) != B_OK;
 	})) << "the server did not quit";
+}
+
+bool
+ServerFixture::WaitUntilStopping() const
+{
+	return test::WaitFor([] {
+		BMessenger server;
+		BMessage request(IM::kListClients), reply;
+		return IM::GetServer(&server, false) != B_OK ||
+			   server.SendMessage(&request, &reply, 1000000, 1000000) != B_OK;
+	});
 }
 
 std::vector<std::string>

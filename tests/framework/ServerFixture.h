@@ -24,6 +24,10 @@ protected:
 	void StartServer();
 	std::vector<std::string> ServerErrors() const;
 	void StopServer();
+	// Once the server was told to stop: waits until it hands on its backlog, when it answers
+	// nothing else. False when it kept answering. (A server too slow to answer in time is
+	// taken as stopping.)
+	bool WaitUntilStopping() const;
 
 	// Starts a listener named `name` writing to OutPath(name) and waits until it listens.
 	int StartListener(const std::string& name, const std::vector<std::string>& options = {});

@@ -112,7 +112,7 @@ TEST_F(ServerLifeTest, SignalsDuringTheDrainLoseNothing)
 		EXPECT_TRUE(EndedCleanly(status)) << "wait status " << status;
 	});
 	// The listener goes on only once the server is being told to stop.
-	std::this_thread::sleep_for(std::chrono::seconds(1));
+	EXPECT_TRUE(WaitUntilStopping()) << "the server took no notice of the signals";
 	kill(stopped, SIGCONT);
 	signals.join();
 	ASSERT_TRUE(WaitForLines("stopped", 2));
