@@ -67,7 +67,8 @@ protected:
 		ASSERT_TRUE(test::WaitFor([&] {
 			ino_t now = identity();
 			return now != 0 && now != before && std::filesystem::is_directory(fStoreRoot);
-		})) << "quillet never finished its start";
+		})) << "quillet never finished its start; it is "
+			<< test::DescribeProcess(fLogger) << " and said: " << test::ReadFile(fLoggerErrors);
 	}
 
 	std::string MakePerson(const char* name)
