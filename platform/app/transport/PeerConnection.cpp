@@ -346,7 +346,12 @@ IsRemotePortValid(team_id team, int32 port)
 			return false;
 	}
 	int32 alive = 0;
-	return Ask(*peer, kFrameQueryPort, port, kQueryTimeout, &alive) && alive != 0;
+	if (Ask(*peer, kFrameQueryPort, port, kQueryTimeout, &alive))
+		return alive != 0;
+	// No answer in time: the process is stopped or busy, not gone (its connection holds, and
+	// a dead port or a broken connection is told as it happens), so its port still exists.
+	std::lock_guard<std::mutex> locker(peer->lock);
+	return !peer->broken && peer->deadPorts.count(port) == 0;
 }
 
 void

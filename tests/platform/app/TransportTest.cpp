@@ -211,6 +211,19 @@ TEST_F(PeerFixture, RepliesAndMessengersFindTheirWayBack)
 	collector->Quit();
 }
 
+// A target whose process is stopped (or too slow to answer) still exists, as behind a port:
+// the messenger stays valid, and once the process goes on the target gets its messages.
+TEST_F(PeerFixture, StoppedPeerIsStillValid)
+{
+	BMessage reply;
+	ASSERT_EQ(fPeer.SendMessage('DONE', &reply), B_OK);
+	kill(fPid, SIGSTOP);
+	EXPECT_TRUE(fPeer.IsValid()) << "the peer is " << test::DescribeProcess(fPid);
+	kill(fPid, SIGCONT);
+	EXPECT_EQ(fPeer.SendMessage('DONE', &reply), B_OK);
+	EXPECT_TRUE(fPeer.IsValid());
+}
+
 TEST_F(PeerFixture, DeadPeerGivesBadPortId)
 {
 	BMessage reply;
