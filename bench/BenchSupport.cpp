@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -102,14 +103,25 @@ BootFolder::BootFolder(const char* name)
 	if (mkdtemp(pattern.data()) == NULL)
 		throw std::runtime_error("cannot make a boot folder");
 	fPath = pattern;
+	if (mkdir(RuntimeParent().c_str(), 0700) != 0)
+		throw std::runtime_error("cannot make a runtime folder");
 	Enter();
 	setenv("BE_DISPLAY", "headless", 1);
+}
+
+std::string
+BootFolder::RuntimeParent() const
+{
+	return fPath + "/runtime";
 }
 
 void
 BootFolder::Enter() const
 {
 	setenv("BE_BOOT", fPath.c_str(), 1);
+	// The runtime folder (sockets, registrations, launch locks) of the programs started goes
+	// with the boot folder, also when a benchmark ends a program that cannot clean up.
+	setenv("XDG_RUNTIME_DIR", RuntimeParent().c_str(), 1);
 }
 
 BootFolder::~BootFolder()

@@ -51,7 +51,8 @@ WaitFor(Condition condition, std::chrono::seconds timeout)
 }
 
 // A fresh boot folder, the BE_BOOT of this process and the programs it starts (with the
-// headless display), removed with everything in it at the end.
+// headless display), removed with everything in it at the end; their XDG_RUNTIME_DIR is a
+// folder in it.
 class BootFolder
 {
 public:
@@ -65,6 +66,8 @@ public:
 	void Enter() const;
 
 private:
+	std::string RuntimeParent() const;
+
 	std::string fPath;
 };
 
