@@ -138,7 +138,7 @@ GetEnd(const BFile& file, node_ref* node, off_t* size)
 	return status == B_OK ? file.GetSize(size) : status;
 }
 
-LogStore::LogStore(log_clock clock) : fClock(clock) {}
+LogStore::LogStore(log_clock clock) : fClock(clock), fDayNameTime(0), fHasDayName(false) {}
 
 // The contact's folder name: recorded in its People file, else chosen (and recorded when the
 // file takes it). Empty when the event must not be logged.
@@ -177,15 +177,13 @@ LogStore::_FolderName(const entry_ref& contact, const char* basePath, time_t now
 	return name;
 }
 
-// Opens the day file, making the contact's folder (and the store root) when it is missing,
-// and makes sure that it ends with a whole record; `opened` tells its node, its size and the
-// largest serial it holds.
+// Opens the day file at `path` in `folder`, making the folder (and the store root) when it is
+// missing, and makes sure that it ends with a whole record; `opened` tells its node, its size
+// and the largest serial it holds. `known` is where this store left the file, if it wrote it.
 status_t
-LogStore::_OpenDayFile(BFile& file, const BString& folder, const char* dayName,
-					   const entry_ref& contact, FileEnd* opened)
+LogStore::_OpenDayFile(BFile& file, const BString& folder, const BString& path, const char* dayName,
+					   const entry_ref& contact, const FileEnd* known, FileEnd* opened)
 {
-	BString path(folder);
-	path << "/" << dayName;
 	status_t status = file.SetTo(path.String(), kDayFileOpenMode);
 	if (status != B_OK) {
 		status_t made = create_directory(folder.String(), kLogFolderMode);
@@ -206,10 +204,8 @@ LogStore::_OpenDayFile(BFile& file, const BString& folder, const char* dayName,
 	}
 
 	// A file that ends where this store left it is whole; any other is read back once.
-	auto end = fFileEnds.find(path.String());
-	if (end != fFileEnds.end() && end->second.node == opened->node &&
-		end->second.size == opened->size) {
-		opened->lastSerial = end->second.lastSerial;
+	if (known != NULL && known->node == opened->node && known->size == opened->size) {
+		opened->lastSerial = known->lastSerial;
 		return B_OK;
 	}
 	if (HoldsWholeRecords(file, opened->size, &opened->lastSerial)) {
@@ -257,11 +253,16 @@ void
 LogStore::Append(BMessage* event, const entry_ref& contact, const char* basePath)
 {
 	time_t now = fClock(NULL);
-	char dayName[kLogDayNameSize];
-	if (!LogDayName(now, dayName)) {
+	// The same second is the same day: a burst of events names its day once.
+	if (!fHasDayName || now != fDayNameTime) {
+		fHasDayName = LogDayName(now, fDayName);
+		fDayNameTime = now;
+	}
+	if (!fHasDayName) {
 		Say(contact, "event not logged: the local date cannot be told", B_BAD_VALUE);
 		return;
 	}
+	const char* dayName = fDayName;
 
 	BString name = _FolderName(contact, basePath, now);
 	if (name.IsEmpty())
@@ -269,19 +270,22 @@ LogStore::Append(BMessage* event, const entry_ref& contact, const char* basePath
 
 	BString folder(basePath);
 	folder << name;
-	BFile file;
-	FileEnd opened;
-	if (_OpenDayFile(file, folder, dayName, contact, &opened) != B_OK)
-		return;
 	BString path(folder);
 	path << "/" << dayName;
+	std::string key(path.String(), path.Length());
+	auto known = fFileEnds.find(key);
+	BFile file;
+	FileEnd opened;
+	if (_OpenDayFile(file, folder, path, dayName, contact,
+					 known != fFileEnds.end() ? &known->second : NULL, &opened) != B_OK)
+		return;
 	// The server hands an event again when it does not know that it was stored: it was,
 	// when the file has it or a later one (the server's serials only grow).
 	int64 serial = event->GetInt64(kIMSerialField, 0);
 	if (serial > 0 && serial <= opened.lastSerial) {
 		// Kept, so that the next one handed again is known without reading back a file that
 		// may not hold it (one started afresh).
-		fFileEnds[path.String()] = opened;
+		_KeepEnd(known, std::move(key), opened);
 		return;
 	}
 
@@ -295,7 +299,8 @@ LogStore::Append(BMessage* event, const entry_ref& contact, const char* basePath
 		Say(contact, BString("event not logged: cannot write to ") << path, status);
 		// A part that cannot be cut away is found at the next event's read-back.
 		if (file.SetSize(opened.size) != B_OK) {
-			fFileEnds.erase(path.String());
+			if (known != fFileEnds.end())
+				fFileEnds.erase(known);
 			return;
 		}
 		written = 0;
@@ -303,5 +308,14 @@ LogStore::Append(BMessage* event, const entry_ref& contact, const char* basePath
 	if (written > 0)
 		opened.lastSerial = std::max(opened.lastSerial, serial);
 	opened.size += written;
-	fFileEnds[path.String()] = opened;
+	_KeepEnd(known, std::move(key), opened);
+}
+
+void
+LogStore::_KeepEnd(FileEnds::iterator known, std::string&& path, const FileEnd& end)
+{
+	if (known != fFileEnds.end())
+		known->second = end;
+	else
+		fFileEnds.emplace(std::move(path), end);
 }

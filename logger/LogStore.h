@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "LogStoreLayout.h"
 
@@ -48,15 +49,23 @@ private:
 		int64 lastSerial;
 	};
 
+	typedef std::unordered_map<std::string, FileEnd> FileEnds;
+
 	BString _FolderName(const entry_ref& contact, const char* basePath, time_t now);
-	status_t _OpenDayFile(BFile& file, const BString& folder, const char* dayName,
-						  const entry_ref& contact, FileEnd* opened);
+	status_t _OpenDayFile(BFile& file, const BString& folder, const BString& path,
+						  const char* dayName, const entry_ref& contact, const FileEnd* known,
+						  FileEnd* opened);
+	void _KeepEnd(FileEnds::iterator known, std::string&& path, const FileEnd& end);
 	status_t _KeepTornFile(const BString& folder, const char* dayName, const entry_ref& contact);
 
 	log_clock fClock;
 	// Folders chosen for contacts whose People file would not record them.
 	std::map<std::string, BString> fUnrecordedFolders;
-	std::map<std::string, FileEnd> fFileEnds;
+	FileEnds fFileEnds;
+	// The day name of the last clock reading.
+	time_t fDayNameTime;
+	char fDayName[kLogDayNameSize];
+	bool fHasDayName;
 };
 
 #endif // LOG_STORE_H

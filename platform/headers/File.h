@@ -41,7 +41,7 @@ public:
 
 private:
 	// As BNode::OpenNode, for a file in the open mode.
-	status_t OpenFile(status_t found, const std::string& hostPath, uint32 openMode);
+	status_t OpenFile(status_t found, std::string hostPath, uint32 openMode);
 
 	uint32 fMode;
 };

@@ -81,9 +81,9 @@ protected:
 	// that needs it: attributes are read by the path until then, so a node made to read one
 	// value costs one call. A rename or removal through the kit opens every waiting node
 	// first, so a node stays on the file it was made for.
-	status_t OpenNode(status_t found, const std::string& hostPath);
+	status_t OpenNode(status_t found, std::string hostPath);
 	// Takes the descriptor of a node opened by a subclass (or the error of the attempt).
-	status_t SetOpened(int fd, status_t status, const std::string& hostPath);
+	status_t SetOpened(int fd, status_t status, std::string hostPath);
 	// What the open of a file learned of it: its node, for the node's whole open, and its
 	// size, for a GetSize that follows with nothing changed.
 	void KeepOpenedNode(dev_t device, ino_t node, off_t size);
@@ -100,7 +100,7 @@ protected:
 	std::string fHostPath;
 
 private:
-	void _WaitToOpen(status_t found, const std::string& hostPath);
+	void _WaitToOpen(status_t found, std::string hostPath);
 	status_t _Open() const;
 	// With the lock on the waiting nodes held.
 	void _OpenWaiting() const;

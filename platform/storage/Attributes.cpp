@@ -25,15 +25,19 @@ const size_t kTypeLength = 4;
 const char kTypeAttribute[] = "BEOS:TYPE";
 const char kFreedesktopTypeXattr[] = "user.mime_type";
 
+// Linux counts the prefix in its 255-byte limit.
+const size_t kXattrNameSize = 256;
+
 status_t
-XattrName(const char* name, std::string& xattr)
+XattrName(const char* name, char (&xattr)[kXattrNameSize])
 {
 	if (name == NULL || name[0] == '\0')
 		return B_BAD_VALUE;
-	// Linux counts the prefix in its 255-byte limit.
-	if (strlen(name) >= B_ATTR_NAME_LENGTH || strlen(name) + kPrefixLength > 255)
+	size_t length = strlen(name);
+	if (length >= B_ATTR_NAME_LENGTH || length + kPrefixLength >= kXattrNameSize)
 		return B_NAME_TOO_LONG;
-	xattr = std::string(kPrefix) + name;
+	memcpy(xattr, kPrefix, kPrefixLength);
+	memcpy(xattr + kPrefixLength, name, length + 1);
 	return B_OK;
 }
 
@@ -117,13 +121,11 @@ ReadValue(Get get, type_code& type, std::vector<uint8>& data)
 status_t
 ReadAttribute(int fd, const char* name, type_code& type, std::vector<uint8>& data)
 {
-	std::string xattr;
+	char xattr[kXattrNameSize];
 	status_t status = XattrName(name, xattr);
 	if (status != B_OK)
 		return status;
-	auto get = [&](void* buffer, size_t size) {
-		return fgetxattr(fd, xattr.c_str(), buffer, size);
-	};
+	auto get = [&](void* buffer, size_t size) { return fgetxattr(fd, xattr, buffer, size); };
 	status = ReadValue(get, type, data);
 	return status == B_ERROR ? StatusOf(errno, fd) : status;
 }
@@ -132,11 +134,11 @@ status_t
 ReadAttributeAt(const std::string& hostPath, const char* name, type_code& type,
 				std::vector<uint8>& data)
 {
-	std::string xattr;
+	char xattr[kXattrNameSize];
 	if (XattrName(name, xattr) != B_OK)
 		return B_ERROR;
 	auto get = [&](void* buffer, size_t size) {
-		return lgetxattr(hostPath.c_str(), xattr.c_str(), buffer, size);
+		return lgetxattr(hostPath.c_str(), xattr, buffer, size);
 	};
 	status_t status = ReadValue(get, type, data);
 	if (status != B_ERROR)
@@ -147,7 +149,7 @@ ReadAttributeAt(const std::string& hostPath, const char* name, type_code& type,
 status_t
 WriteAttribute(int fd, const char* name, type_code type, const void* data, size_t length)
 {
-	std::string xattr;
+	char xattr[kXattrNameSize];
 	status_t status = XattrName(name, xattr);
 	if (status != B_OK)
 		return status;
@@ -164,7 +166,7 @@ WriteAttribute(int fd, const char* name, type_code type, const void* data, size_
 	if (length > 0)
 		memcpy(value.data() + kTypeLength, data, length);
 	CountNodeChange();
-	if (fsetxattr(fd, xattr.c_str(), value.data(), value.size(), 0) != 0)
+	if (fsetxattr(fd, xattr, value.data(), value.size(), 0) != 0)
 		return StatusOf(errno, fd);
 	if (strcmp(name, kTypeAttribute) == 0)
 		return MirrorType(fd, data, length);
@@ -174,12 +176,12 @@ WriteAttribute(int fd, const char* name, type_code type, const void* data, size_
 status_t
 RemoveAttribute(int fd, const char* name)
 {
-	std::string xattr;
+	char xattr[kXattrNameSize];
 	status_t status = XattrName(name, xattr);
 	if (status != B_OK)
 		return status;
 	CountNodeChange();
-	if (fremovexattr(fd, xattr.c_str()) != 0)
+	if (fremovexattr(fd, xattr) != 0)
 		return StatusOf(errno, fd);
 	if (strcmp(name, kTypeAttribute) == 0)
 		return MirrorType(fd, NULL, 0);

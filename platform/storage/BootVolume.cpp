@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,37 +102,68 @@ PrivateFolder(const std::string& path)
 
 } // namespace
 
-std::string
-BootFolder()
+namespace {
+
+// The folder last named by an absolute path is known and made: every path mapped asks.
+std::mutex sKnownLock;
+std::string sKnownNamed, sKnownFolder;
+
+// Whether `named` is the name `first` followed by `second`.
+bool
+NamedAs(const std::string& named, const char* first, const char* second)
 {
-	std::string named;
+	size_t length = strlen(first);
+	return named.compare(0, length, first) == 0 &&
+		   named.compare(length, std::string::npos, second) == 0;
+}
+
+// The boot folder appended to `path`, with room for `more` characters after it.
+void
+AppendBootFolder(std::string& path, size_t more)
+{
 	const char* boot = getenv("BE_BOOT");
+	const char* first;
+	const char* second = "";
+	std::string home;
 	if (boot != NULL && boot[0] != '\0') {
-		named = boot;
+		first = boot;
 	} else {
 		const char* data = getenv("XDG_DATA_HOME");
 		if (data != NULL && data[0] != '\0') {
-			named = data;
+			first = data;
+			second = "/be-boot";
 		} else {
-			const char* home = getenv("HOME");
-			named = std::string(home != NULL && home[0] != '\0' ? home : "/") + "/.local/share";
+			const char* user = getenv("HOME");
+			home = user != NULL && user[0] != '\0' ? user : "/";
+			first = home.c_str();
+			second = "/.local/share/be-boot";
 		}
-		named += "/be-boot";
 	}
 
-	// The folder last named by an absolute path is known and made: every path mapped asks.
-	static std::mutex lastLock;
-	static std::string lastNamed, lastFolder;
-	std::lock_guard<std::mutex> lock(lastLock);
-	if (named == lastNamed)
-		return lastFolder;
+	std::lock_guard<std::mutex> lock(sKnownLock);
+	if (!sKnownNamed.empty() && NamedAs(sKnownNamed, first, second)) {
+		path.reserve(path.size() + sKnownFolder.size() + more);
+		path += sKnownFolder;
+		return;
+	}
+	std::string named = std::string(first) + second;
 	std::string folder = Absolute(named);
 	std::error_code error;
 	std::filesystem::create_directories(folder, error);
 	if (named[0] == '/' && std::filesystem::is_directory(folder, error)) {
-		lastNamed = named;
-		lastFolder = folder;
+		sKnownNamed = named;
+		sKnownFolder = folder;
 	}
+	path += folder;
+}
+
+} // namespace
+
+std::string
+BootFolder()
+{
+	std::string folder;
+	AppendBootFolder(folder, 0);
 	return folder;
 }
 
@@ -140,11 +172,15 @@ HostPath(const char* platformPath)
 {
 	if (platformPath == NULL)
 		return std::string();
-	std::string path = platformPath;
-	std::string rest;
-	if (!StripFolder(path, kBootPrefix, rest))
-		return path;
-	return BootFolder() + rest;
+	size_t prefixLength = sizeof(kBootPrefix) - 1;
+	if (strncmp(platformPath, kBootPrefix, prefixLength) != 0 ||
+		(platformPath[prefixLength] != '\0' && platformPath[prefixLength] != '/'))
+		return platformPath;
+	const char* rest = platformPath + prefixLength;
+	std::string host;
+	AppendBootFolder(host, strlen(rest));
+	host += rest;
+	return host;
 }
 
 std::string

@@ -79,7 +79,7 @@ BFile::SetTo(const entry_ref* ref, uint32 openMode)
 {
 	std::string host;
 	status_t found = BPrivate::HostPathOfRef(ref, host);
-	return OpenFile(found, host, openMode);
+	return OpenFile(found, std::move(host), openMode);
 }
 
 status_t
@@ -87,7 +87,7 @@ BFile::SetTo(const BEntry* entry, uint32 openMode)
 {
 	std::string host;
 	status_t found = BPrivate::HostPathOfEntry(entry, host);
-	return OpenFile(found, host, openMode);
+	return OpenFile(found, std::move(host), openMode);
 }
 
 status_t
@@ -101,11 +101,11 @@ BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
 {
 	std::string host;
 	status_t found = HostPathIn(dir, path, host);
-	return OpenFile(found, host, openMode);
+	return OpenFile(found, std::move(host), openMode);
 }
 
 status_t
-BFile::OpenFile(status_t found, const std::string& hostPath, uint32 openMode)
+BFile::OpenFile(status_t found, std::string hostPath, uint32 openMode)
 {
 	Unset();
 	if (found != B_OK)
@@ -141,7 +141,7 @@ BFile::OpenFile(status_t found, const std::string& hostPath, uint32 openMode)
 	}
 	KeepOpenedNode(makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, info.stx_size);
 	fMode = openMode;
-	return SetOpened(fd, B_OK, hostPath);
+	return SetOpened(fd, B_OK, std::move(hostPath));
 }
 
 bool

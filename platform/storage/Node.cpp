@@ -51,14 +51,14 @@ BNode::BNode(const entry_ref* ref) : BNode()
 {
 	std::string host;
 	status_t found = BPrivate::HostPathOfRef(ref, host);
-	_WaitToOpen(found, host);
+	_WaitToOpen(found, std::move(host));
 }
 
 BNode::BNode(const BEntry* entry) : BNode()
 {
 	std::string host;
 	status_t found = BPrivate::HostPathOfEntry(entry, host);
-	_WaitToOpen(found, host);
+	_WaitToOpen(found, std::move(host));
 }
 
 BNode::BNode(const char* path) : BNode(NULL, path) {}
@@ -67,7 +67,7 @@ BNode::BNode(const BDirectory* dir, const char* path) : BNode()
 {
 	std::string host;
 	status_t found = HostPathIn(dir, path, host);
-	_WaitToOpen(found, host);
+	_WaitToOpen(found, std::move(host));
 }
 
 BNode::BNode(const BNode& other) : BNode()
@@ -85,7 +85,7 @@ BNode::SetTo(const entry_ref* ref)
 {
 	std::string host;
 	status_t found = BPrivate::HostPathOfRef(ref, host);
-	return OpenNode(found, host);
+	return OpenNode(found, std::move(host));
 }
 
 status_t
@@ -93,7 +93,7 @@ BNode::SetTo(const BEntry* entry)
 {
 	std::string host;
 	status_t found = BPrivate::HostPathOfEntry(entry, host);
-	return OpenNode(found, host);
+	return OpenNode(found, std::move(host));
 }
 
 status_t
@@ -107,7 +107,7 @@ BNode::SetTo(const BDirectory* dir, const char* path)
 {
 	std::string host;
 	status_t found = HostPathIn(dir, path, host);
-	return OpenNode(found, host);
+	return OpenNode(found, std::move(host));
 }
 
 void
@@ -151,23 +151,22 @@ BNode::HostPathIn(const BDirectory* dir, const char* path, std::string& hostPath
 }
 
 status_t
-BNode::OpenNode(status_t found, const std::string& hostPath)
+BNode::OpenNode(status_t found, std::string hostPath)
 {
-	_WaitToOpen(found, hostPath);
+	_WaitToOpen(found, std::move(hostPath));
 	return _Open();
 }
 
 void
-BNode::_WaitToOpen(status_t found, const std::string& hostPath)
+BNode::_WaitToOpen(status_t found, std::string hostPath)
 {
-	// The path may be this node's own.
-	std::string path = hostPath;
+	// Taken by value: the path may be this node's own, which Unset clears.
 	Unset();
 	if (found != B_OK) {
 		fStatus = found;
 		return;
 	}
-	fHostPath = path;
+	fHostPath = std::move(hostPath);
 	fStatus = B_OK;
 	std::unique_lock<std::shared_mutex> lock(sWaitingLock);
 	fNextWaiting = sFirstWaiting;
@@ -230,12 +229,12 @@ BNode::OpenWaitingNodes()
 }
 
 status_t
-BNode::SetOpened(int fd, status_t status, const std::string& hostPath)
+BNode::SetOpened(int fd, status_t status, std::string hostPath)
 {
 	fFd = fd;
 	fStatus = status;
 	if (status == B_OK)
-		fHostPath = hostPath;
+		fHostPath = std::move(hostPath);
 	return status;
 }
 
@@ -458,7 +457,7 @@ BNode::operator=(const BNode& other)
 				path = other.fHostPath;
 		}
 		if (!path.empty()) {
-			_WaitToOpen(B_OK, path);
+			_WaitToOpen(B_OK, std::move(path));
 			return *this;
 		}
 	}

@@ -20,7 +20,7 @@ namespace BPrivate {
 
 // Whether the path has no empty, "." or ".." part and no trailing slash.
 static bool
-IsNormal(const std::string& path)
+IsNormal(std::string_view path)
 {
 	if (path.empty())
 		return false;
@@ -29,11 +29,11 @@ IsNormal(const std::string& path)
 	size_t start = path[0] == '/' ? 1 : 0;
 	while (true) {
 		size_t end = path.find('/', start);
-		size_t length = (end == std::string::npos ? path.size() : end) - start;
+		size_t length = (end == std::string_view::npos ? path.size() : end) - start;
 		if (length == 0 || (length == 1 && path[start] == '.') ||
 			(length == 2 && path[start] == '.' && path[start + 1] == '.'))
 			return false;
-		if (end == std::string::npos)
+		if (end == std::string_view::npos)
 			return true;
 		start = end + 1;
 	}
@@ -84,7 +84,7 @@ AbsoluteHostPath(const char* path)
 	// Normalised before mapping, so "/boot/.." is the platform's root, not the boot
 	// folder's parent.
 	if (path[0] == '/')
-		return HostPath(NormalizedPath(path).c_str());
+		return HostPath(IsNormal(path) ? path : NormalizedPath(path).c_str());
 	char* current = getcwd(NULL, 0);
 	if (current == NULL)
 		return std::string();
@@ -118,7 +118,11 @@ HostPathOfRef(const entry_ref* ref, std::string& hostPath)
 		return B_BAD_VALUE;
 	if (ref->directory_path == NULL || ref->directory_path[0] != '/')
 		return B_ENTRY_NOT_FOUND;
-	hostPath = NormalizedPath(std::string(ref->directory_path) + "/" + ref->name);
+	hostPath.assign(ref->directory_path);
+	hostPath += '/';
+	hostPath += ref->name;
+	if (!IsNormal(hostPath))
+		hostPath = NormalizedPath(hostPath);
 	return B_OK;
 }
 
