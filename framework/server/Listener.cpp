@@ -232,7 +232,7 @@ Listener::_WaitUntilTaking()
 	}
 }
 
-// B_OK once the client has some of the events of `batch` from `first` on (`*sent` of them),
+// B_OK once the client has some of the `events` from `first` on (`*sent` of them),
 // B_INTERRUPTED when the listener is stopped, else why the client cannot take them. The
 // events go a group at a time: a lock of the client's connection and a wake-up of its writer
 // per event would cost more than the sending itself.
