@@ -641,7 +641,8 @@ TEST_F(FlarecastTest, SecondaryClickOpensTheContactsLog)
 	WaitForEntries(0);
 	std::vector<std::string> titles;
 	EXPECT_TRUE(test::WaitFor([&] { return !(titles = viewerWindows()).empty(); }))
-		<< "the viewer never opened";
+		<< "the viewer never opened; the popper (and a viewer it started) said: "
+		<< test::ReadFile(fErrors);
 	ASSERT_EQ(1u, titles.size());
 	EXPECT_NE(std::string::npos, titles[0].find("\tParlora - Log Viewer: Bea (bea)\t"))
 		<< titles[0];
