@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 #ifndef BE_TEST_AREA_FILE
@@ -115,13 +116,15 @@ static int
 EndProcessesOfTheArea()
 {
 	std::string mark = std::string(kAreaVariable) + "=" + TempRoot();
-	int ended = 0;
+	// A process killed in one round may still be seen in the next while it dies: it is
+	// killed again, but counted once.
+	std::set<pid_t> ended;
 	// Ended processes may have started others in the meantime: look until none is left.
 	for (int round = 0; round < 20; round++) {
 		int found = 0;
 		DIR* proc = opendir("/proc");
 		if (proc == NULL)
-			return ended;
+			return (int)ended.size();
 		while (dirent* entry = readdir(proc)) {
 			pid_t pid = atoi(entry->d_name);
 			if (pid <= 0 || pid == getpid())
@@ -129,8 +132,10 @@ EndProcessesOfTheArea()
 			std::ifstream file("/proc/" + std::string(entry->d_name) + "/environ");
 			for (std::string variable; std::getline(file, variable, '\0');) {
 				if (variable == mark) {
-					if (kill(pid, SIGKILL) == 0)
+					if (kill(pid, SIGKILL) == 0) {
 						found++;
+						ended.insert(pid);
+					}
 					break;
 				}
 			}
@@ -138,10 +143,9 @@ EndProcessesOfTheArea()
 		closedir(proc);
 		if (found == 0)
 			break;
-		ended += found;
 		usleep(10000);
 	}
-	return ended;
+	return (int)ended.size();
 }
 
 int
