@@ -21,6 +21,7 @@
 #include "app/AppStart.h"
 #include "app/MessagePrivate.h"
 #include "app/RunningApps.h"
+#include "app/StopSignals.h"
 #include "app/Tokens.h"
 #include "app/Transport.h"
 #include "app/WindowList.h"
@@ -139,8 +140,12 @@ BApplication::Run()
 	fState->Queue().SetOwner(fThread);
 	BPrivate::SetLooperThread(BPrivate::TokenAccess::Token(this), fThread);
 	fState->Lock().ReleaseAll();
+	// Only a running application can take a quit request: one that is only constructed
+	// (a tool's, a benchmark's) is ended by the signals as before.
+	BPrivate::WatchStopSignals(be_app_messenger);
 	if (!fQuitting)
 		_Loop();
+	BPrivate::ForgetStopSignals();
 	// Handed back locked, as the constructor left it, for main to delete.
 	Lock();
 	return fThread;

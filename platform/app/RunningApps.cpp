@@ -38,6 +38,39 @@ ReadAll(int fd)
 	return content;
 }
 
+// The entry at PATH opened, or -1; an entry whose owner is gone is removed. The owner holds a
+// shared lock for its life: a free lock means it is gone.
+int
+OpenLiveEntry(const std::string& path)
+{
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+		unlink(path.c_str());
+		close(fd);
+		return -1;
+	}
+	return fd;
+}
+
+// Calls `use` with each live entry's open descriptor, which it closes.
+template <typename Use>
+void
+EachLiveEntry(Use use)
+{
+	std::string folder = Subfolder("apps");
+	DIR* dir = opendir(folder.c_str());
+	if (dir == NULL)
+		return;
+	while (dirent* item = readdir(dir)) {
+		if (item->d_name[0] == '.')
+			continue;
+		int fd = OpenLiveEntry(folder + "/" + item->d_name);
+		if (fd >= 0)
+			use(fd);
+	}
+	closedir(dir);
+}
+
 struct Entry
 {
 	RunningApp app;
@@ -49,29 +82,13 @@ struct Entry
 std::vector<RunningApp>
 RunningApps()
 {
-	std::string folder = Subfolder("apps");
 	std::vector<Entry> entries;
-	DIR* dir = opendir(folder.c_str());
-	if (dir == NULL)
-		return {};
-	while (dirent* item = readdir(dir)) {
-		if (item->d_name[0] == '.')
-			continue;
-		std::string path = folder + "/" + item->d_name;
-		int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-		if (fd < 0)
-			continue;
-		// The owner holds a shared lock for its life: a free lock means it is gone.
-		if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-			unlink(path.c_str());
-			close(fd);
-			continue;
-		}
+	EachLiveEntry([&](int fd) {
 		std::string content = ReadAll(fd);
 		close(fd);
 		BMessage message;
 		if (message.Unflatten(content.data(), content.size()) != B_OK)
-			continue;
+			return;
 		Entry entry;
 		const char* string;
 		if (message.FindString("signature", &string) == B_OK)
@@ -83,14 +100,19 @@ RunningApps()
 		message.FindInt32("port", &entry.app.port);
 		message.FindInt64("when", &entry.when);
 		entries.push_back(entry);
-	}
-	closedir(dir);
+	});
 	std::sort(entries.begin(), entries.end(),
 			  [](const Entry& a, const Entry& b) { return a.when < b.when; });
 	std::vector<RunningApp> apps;
 	for (const Entry& entry : entries)
 		apps.push_back(entry.app);
 	return apps;
+}
+
+void
+RemoveGoneApps()
+{
+	EachLiveEntry([](int fd) { close(fd); });
 }
 
 bool

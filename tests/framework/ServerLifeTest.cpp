@@ -11,25 +11,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "ServerFixture.h"
 
 namespace {
-
-// Whether the process has a handler for `signal` (its start has come that far).
-bool
-Catches(int pid, int signal)
-{
-	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-	for (std::string line; std::getline(status, line);) {
-		if (line.rfind("SigCgt:", 0) == 0)
-			return (std::stoull(line.substr(7), NULL, 16) >> (signal - 1) & 1) != 0;
-	}
-	return false;
-}
 
 // Sends SIGTERM and SIGINT in turn, a millisecond apart, until the process ends; its wait
 // status, or -1 when it did not end.
@@ -75,7 +62,7 @@ TEST_F(ServerLifeTest, SignalsDuringTheStartEndItCleanly)
 	for (int round = 0; round < 5; round++) {
 		SCOPED_TRACE(round);
 		fServer = test::Spawn({"parlora-server"}, fFolder + "/server.err");
-		ASSERT_TRUE(test::WaitFor([&] { return Catches(fServer, SIGTERM); }));
+		ASSERT_TRUE(test::WaitFor([&] { return test::SignalIn(fServer, "SigCgt:", SIGTERM); }));
 		int status = SignalUntilEnded(fServer);
 		fServer = -1;
 		EXPECT_TRUE(EndedCleanly(status)) << "wait status " << status;

@@ -196,6 +196,8 @@ Stop(int pid)
 	if (pid <= 0)
 		return;
 	kill(pid, SIGTERM);
+	// A program that takes the signal as a quit request must run to quit.
+	kill(pid, SIGCONT);
 	int status;
 	bool ended =
 		WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(10));
@@ -232,6 +234,16 @@ StatusKilobytes(int pid, const char* field)
 			return atol(line.c_str() + strlen(field) + 1);
 	}
 	return -1;
+}
+
+bool
+SignalIn(int pid, const char* field, int signal)
+{
+	for (const std::string& line : Lines(ReadFile("/proc/" + std::to_string(pid) + "/status"))) {
+		if (line.rfind(field, 0) == 0)
+			return (std::stoull(line.substr(strlen(field)), NULL, 16) >> (signal - 1) & 1) != 0;
+	}
+	return false;
 }
 
 std::string

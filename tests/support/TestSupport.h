@@ -62,6 +62,9 @@ std::vector<std::string> Lines(const std::string& text);
 void WriteFile(const std::string& path, const std::string& content);
 // A line of /proc/PID/status ("VmRSS:", "VmHWM:" ...), in kB; -1 when there is none.
 long StatusKilobytes(int pid, const char* field);
+// Whether `signal` is in one of the signal sets of /proc/PID/status ("SigCgt:" the caught,
+// "SigIgn:" the ignored ones).
+bool SignalIn(int pid, const char* field, int signal);
 // What became of a child, for a failure's message: "running", "stopped", "killed by signal
 // 15 (Terminated)", "exited with 1" ... A child that ended is left for its waiter.
 std::string DescribeProcess(int pid);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/LayerThread.h"
+#include "app/LeftOvers.h"
 #include "app/LooperState.h"
 #include "app/Tokens.h"
 #include "app/Transport.h"
@@ -137,8 +138,10 @@ StartListening()
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (fd < 0)
 		return be_status_from_errno(errno);
-	// A socket left by a dead process with our pid.
+	// A socket left by a dead process with our pid, and what other dead processes left.
 	unlink(path.c_str());
+	if (listener.owner < 0)
+		RemoveLeftOvers(RuntimeFolder());
 	if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
 		listen(fd, 128) != 0) {
 		status_t status = be_status_from_errno(errno);

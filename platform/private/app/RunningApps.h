@@ -23,6 +23,8 @@ struct RunningApp
 
 // The live entries, oldest first.
 std::vector<RunningApp> RunningApps();
+// Removes the entries of processes that are gone.
+void RemoveGoneApps();
 // The first live entry with this signature (case ignored) and, unless team < 0, this team.
 bool FindRunningApp(const char* signature, team_id team, RunningApp* app);
 bool FindRunningTeam(team_id team, RunningApp* app);

@@ -1,0 +1,120 @@
+#include "app/LeftOvers.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/RunningApps.h"
+
+namespace BPrivate {
+
+namespace {
+
+// A process's start is known to the clock's tick, the boot's time only through two clocks
+// read one after the other: a file made this long before a start was made by someone else.
+const double kStartMargin = 1.0;
+
+// When the process started, in seconds of the real-time clock; -1 when unknown.
+double
+StartTime(pid_t pid)
+{
+	std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+	std::string line;
+	if (!std::getline(file, line))
+		return -1;
+	// The name in parentheses may hold anything; the fields after it are numbers.
+	size_t end = line.rfind(')');
+	if (end == std::string::npos)
+		return -1;
+	std::istringstream fields(line.substr(end + 1));
+	std::string field;
+	// The start is the 22nd field, the 20th after the name.
+	for (int i = 0; i < 20 && fields >> field; i++) {
+	}
+	if (!fields)
+		return -1;
+	timespec now, sinceBoot;
+	clock_gettime(CLOCK_REALTIME, &now);
+	clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+	double boot = (now.tv_sec - sinceBoot.tv_sec) + (now.tv_nsec - sinceBoot.tv_nsec) / 1e9;
+	return boot + strtod(field.c_str(), NULL) / sysconf(_SC_CLK_TCK);
+}
+
+bool
+SomeoneListens(const std::string& socketPath)
+{
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	if (socketPath.size() >= sizeof(address.sun_path))
+		return true;
+	strcpy(address.sun_path, socketPath.c_str());
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return true;
+	bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 &&
+				   (errno == ECONNREFUSED || errno == ENOENT);
+	close(fd);
+	return !refused;
+}
+
+// The file, made by process `pid` at `made`, outlived it.
+bool
+Outlived(pid_t pid, const timespec& made, const std::string& socketPath)
+{
+	if (kill(pid, 0) != 0 && errno == ESRCH)
+		return true;
+	// The id was given again: the process that has it now came after the file.
+	double start = StartTime(pid);
+	double madeAt = made.tv_sec + made.tv_nsec / 1e9;
+	return start > madeAt + kStartMargin && !SomeoneListens(socketPath);
+}
+
+// The process id that NAME ("<pid>.sock", "<pid>.inspect", "<pid>.inspect.new") belongs to;
+// 0 for another name.
+pid_t
+OwnerOf(const char* name)
+{
+	char* end;
+	long pid = strtol(name, &end, 10);
+	if (end == name || pid <= 0 ||
+		(strcmp(end, ".sock") != 0 && strcmp(end, ".inspect") != 0 &&
+		 strcmp(end, ".inspect.new") != 0))
+		return 0;
+	return pid;
+}
+
+} // namespace
+
+void
+RemoveLeftOvers(const std::string& runtimeFolder)
+{
+	DIR* folder = opendir(runtimeFolder.c_str());
+	if (folder == NULL)
+		return;
+	while (dirent* entry = readdir(folder)) {
+		pid_t pid = OwnerOf(entry->d_name);
+		if (pid <= 0 || pid == getpid())
+			continue;
+		std::string path = runtimeFolder + "/" + entry->d_name;
+		struct stat info;
+		if (lstat(path.c_str(), &info) != 0)
+			continue;
+		std::string socketPath = runtimeFolder + "/" + std::to_string(pid) + ".sock";
+		if (Outlived(pid, info.st_mtim, socketPath))
+			unlink(path.c_str());
+	}
+	closedir(folder);
+	RemoveGoneApps();
+}
+
+} // namespace BPrivate

@@ -1,0 +1,155 @@
+// What an application leaves in the runtime folder, with real processes: one ended by a stop
+// signal ends as on a quit request and leaves nothing; what a killed one left is removed by
+// the next application that starts, and only what belongs to processes that are gone.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "storage/BootVolume.h"
+#include "TestSupport.h"
+
+namespace {
+
+class LeftOversTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		fLog = test::MakeTempFolder("left-overs") + "/log";
+		setenv("BE_TEST_PEER_LOG", fLog.c_str(), 1);
+		fRuntime = BPrivate::RuntimeFolder();
+		ASSERT_FALSE(fRuntime.empty());
+	}
+
+	void TearDown() override
+	{
+		for (int pid : fPeers)
+			test::Stop(pid);
+		unsetenv("BE_TEST_PEER_LOG");
+	}
+
+	// A peer application that is running: it has seen B_READY_TO_RUN.
+	int StartPeer()
+	{
+		int pid = test::Spawn({test::BinPath("be-test-peer")});
+		fPeers.push_back(pid);
+		std::string ready = std::to_string(pid) + " _RTR";
+		EXPECT_TRUE(test::WaitFor([&] {
+			return test::ReadFile(fLog).find(ready) != std::string::npos;
+		})) << "the peer never ran: "
+			<< test::DescribeProcess(pid);
+		return pid;
+	}
+
+	// How the process ended, once it did (-1 when it is still running at the deadline).
+	int WaitForEnd(int pid)
+	{
+		int status = -1;
+		bool ended = test::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+		if (ended)
+			std::erase(fPeers, pid);
+		return ended ? status : -1;
+	}
+
+	// The files of process `pid` in the runtime folder.
+	std::vector<std::string> FilesOf(int pid)
+	{
+		std::string id = std::to_string(pid);
+		std::vector<std::string> found;
+		for (const std::string& name : {id + ".sock", id + ".inspect", "apps/" + id}) {
+			if (std::filesystem::exists(std::filesystem::symlink_status(fRuntime + "/" + name)))
+				found.push_back(name);
+		}
+		return found;
+	}
+
+	std::string fLog;
+	std::string fRuntime;
+	std::vector<int> fPeers;
+};
+
+TEST_F(LeftOversTest, StopSignalEndsAnApplicationAsAQuitRequest)
+{
+	for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+		SCOPED_TRACE(strsignal(signal));
+		int pid = StartPeer();
+		ASSERT_FALSE(FilesOf(pid).empty()) << "the peer is not registered";
+		kill(pid, signal);
+		int status = WaitForEnd(pid);
+		ASSERT_TRUE(WIFEXITED(status)) << test::DescribeProcess(pid);
+		EXPECT_EQ(WEXITSTATUS(status), 0);
+		EXPECT_EQ(FilesOf(pid), std::vector<std::string>());
+	}
+}
+
+// A signal the program was started to ignore (as nohup starts one) stays ignored; the
+// others are taken.
+TEST_F(LeftOversTest, IgnoredStopSignalStaysIgnored)
+{
+	signal(SIGHUP, SIG_IGN);
+	int pid = StartPeer();
+	signal(SIGHUP, SIG_DFL);
+	EXPECT_TRUE(test::SignalIn(pid, "SigIgn:", SIGHUP));
+	EXPECT_FALSE(test::SignalIn(pid, "SigCgt:", SIGHUP));
+	EXPECT_TRUE(test::SignalIn(pid, "SigCgt:", SIGTERM));
+	kill(pid, SIGHUP);
+	kill(pid, SIGTERM);
+	int status = WaitForEnd(pid);
+	ASSERT_TRUE(WIFEXITED(status)) << test::DescribeProcess(pid);
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(LeftOversTest, NextApplicationRemovesWhatAKilledOneLeft)
+{
+	int killed = StartPeer();
+	kill(killed, SIGKILL);
+	ASSERT_TRUE(WIFSIGNALED(WaitForEnd(killed)));
+	std::vector<std::string> left = FilesOf(killed);
+	ASSERT_NE(std::find(left.begin(), left.end(), std::to_string(killed) + ".sock"), left.end());
+
+	struct Case
+	{
+		const char* label;
+		int pid;
+		const char* suffix;
+		bool madeLongBeforeItsStart; // the id was given again since
+		bool removed;
+	};
+	std::vector<Case> cases = {
+		{"a killed application's inspection port", killed, ".inspect", false, true},
+		{"a running process's file", getppid(), ".inspect", false, false},
+		{"a file of an earlier process with a running one's id", getppid(), ".inspect.new", true,
+		 true},
+	};
+	for (const Case& item : cases) {
+		std::string path = fRuntime + "/" + std::to_string(item.pid) + item.suffix;
+		test::WriteFile(path, "0\n");
+		if (item.madeLongBeforeItsStart) {
+			timespec old[2] = {{1000000, 0}, {1000000, 0}};
+			ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+		}
+	}
+
+	int next = StartPeer();
+	EXPECT_EQ(FilesOf(killed), std::vector<std::string>()) << "the killed peer's files stay";
+	for (const Case& item : cases) {
+		SCOPED_TRACE(item.label);
+		std::string path = fRuntime + "/" + std::to_string(item.pid) + item.suffix;
+		EXPECT_EQ(!std::filesystem::exists(path), item.removed);
+		std::filesystem::remove(path);
+	}
+	EXPECT_FALSE(FilesOf(next).empty()) << "the new peer removed its own files";
+}
+
+} // namespace
