@@ -2,11 +2,14 @@
 #include "BenchSupport.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -96,15 +99,73 @@ ReadFile(const std::string& path)
 	return content.str();
 }
 
+namespace {
+
+// The benchmark that made a boot folder holds a lock on this file in it for its life.
+const char kOwnerFile[] = "/.owner";
+
+// A program still runs in the boot folder: one of its runtime folders has a socket of a
+// process that is there.
+bool
+SomethingRunsIn(const std::filesystem::path& folder)
+{
+	std::error_code error;
+	for (const auto& runtime : std::filesystem::directory_iterator(folder / "runtime", error)) {
+		for (const auto& entry : std::filesystem::directory_iterator(runtime.path(), error)) {
+			std::string name = entry.path().filename().string();
+			if (name.size() > 5 && name.ends_with(".sock") && kill(atoi(name.c_str()), 0) == 0)
+				return true;
+		}
+	}
+	return false;
+}
+
+// Removes the boot folders of benchmarks that were ended before they could (Ctrl-C, a
+// timeout), once nothing they started runs in them any more.
+void
+RemoveAbandonedFolders(const std::filesystem::path& base)
+{
+	std::error_code error;
+	for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+		std::filesystem::path folder = entry.path();
+		if (folder.filename().string().rfind("bench-", 0) != 0 || !entry.is_directory(error) ||
+			entry.is_symlink(error))
+			continue;
+		int owner = open((folder.string() + kOwnerFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+		if (owner < 0)
+			continue;
+		bool abandoned = flock(owner, LOCK_EX | LOCK_NB) == 0 && !SomethingRunsIn(folder);
+		close(owner);
+		if (abandoned)
+			std::filesystem::remove_all(folder, error);
+	}
+}
+
+} // namespace
+
 BootFolder::BootFolder(const char* name)
 {
-	std::string pattern =
-		std::filesystem::temp_directory_path().string() + "/bench-" + name + "-XXXXXX";
+	std::filesystem::path base = std::filesystem::temp_directory_path();
+	RemoveAbandonedFolders(base);
+	std::string pattern = base.string() + "/bench-" + name + "-XXXXXX";
 	if (mkdtemp(pattern.data()) == NULL)
 		throw std::runtime_error("cannot make a boot folder");
 	fPath = pattern;
+	auto fail = [&](const char* what) {
+		std::error_code error;
+		std::filesystem::remove_all(fPath, error);
+		if (fOwner >= 0)
+			close(fOwner);
+		throw std::runtime_error(what);
+	};
+	// Locked before it has its name, so that no other benchmark sees it free.
+	std::string owner = fPath + kOwnerFile;
+	std::string temporary = owner + ".new";
+	fOwner = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+	if (fOwner < 0 || flock(fOwner, LOCK_SH) != 0 || rename(temporary.c_str(), owner.c_str()) != 0)
+		fail("cannot mark the boot folder as this benchmark's");
 	if (mkdir(RuntimeParent().c_str(), 0700) != 0)
-		throw std::runtime_error("cannot make a runtime folder");
+		fail("cannot make a runtime folder");
 	Enter();
 	setenv("BE_DISPLAY", "headless", 1);
 }
@@ -128,6 +189,7 @@ BootFolder::~BootFolder()
 {
 	std::error_code error;
 	std::filesystem::remove_all(fPath, error);
+	close(fOwner);
 }
 
 } // namespace bench

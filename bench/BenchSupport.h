@@ -52,7 +52,8 @@ WaitFor(Condition condition, std::chrono::seconds timeout)
 
 // A fresh boot folder, the BE_BOOT of this process and the programs it starts (with the
 // headless display), removed with everything in it at the end; their XDG_RUNTIME_DIR is a
-// folder in it.
+// folder in it. The folder of a benchmark that was ended before its end is removed by the
+// next one, once nothing it started runs there.
 class BootFolder
 {
 public:
@@ -69,6 +70,7 @@ private:
 	std::string RuntimeParent() const;
 
 	std::string fPath;
+	int fOwner = -1;
 };
 
 } // namespace bench
