@@ -11,10 +11,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/RunningApps.h"
+#include "storage/BootVolume.h"
 
 namespace BPrivate {
 
@@ -93,6 +95,73 @@ OwnerOf(const char* name)
 	return pid;
 }
 
+// A shared runtime folder untouched this long, whose boot folder is gone, is nobody's.
+const int kAbandonedSeconds = 10 * 60;
+
+bool
+NamesLiveProcess(const std::string& folder)
+{
+	for (const std::string& place : {folder, folder + "/apps"}) {
+		DIR* entries = opendir(place.c_str());
+		if (entries == NULL)
+			continue;
+		bool live = false;
+		while (dirent* entry = readdir(entries)) {
+			pid_t pid = atoi(entry->d_name);
+			if (pid > 0 && (kill(pid, 0) == 0 || errno == EPERM))
+				live = true;
+		}
+		closedir(entries);
+		if (live)
+			return true;
+	}
+	return false;
+}
+
+// A runtime folder in /tmp whose boot folder is gone (a boot folder made for one run, then
+// removed) and in which nothing runs or changed for a while.
+bool
+Abandoned(const std::string& folder)
+{
+	time_t now = time(NULL);
+	for (const std::string& place : {folder, folder + "/apps", folder + "/locks"}) {
+		struct stat info;
+		if (lstat(place.c_str(), &info) == 0 && now - info.st_mtime < kAbandonedSeconds)
+			return false;
+	}
+	std::ifstream record(folder + "/" + kRuntimeBootRecord);
+	std::string boot;
+	if (!std::getline(record, boot) || boot.empty() || boot[0] != '/')
+		return false;
+	struct stat info;
+	if (lstat(boot.c_str(), &info) == 0 || errno != ENOENT)
+		return false;
+	return !NamesLiveProcess(folder);
+}
+
+void
+RemoveAbandonedRuntimeFolders(const std::string& own)
+{
+	std::string prefix = SharedRuntimePrefix();
+	size_t slash = prefix.rfind('/');
+	std::string parent = prefix.substr(0, slash);
+	std::string leaf = prefix.substr(slash + 1);
+	DIR* entries = opendir(parent.c_str());
+	if (entries == NULL)
+		return;
+	while (dirent* entry = readdir(entries)) {
+		std::string path = parent + "/" + entry->d_name;
+		struct stat info;
+		if (strncmp(entry->d_name, leaf.c_str(), leaf.size()) != 0 || path == own ||
+			lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+			!Abandoned(path))
+			continue;
+		std::error_code error;
+		std::filesystem::remove_all(path, error);
+	}
+	closedir(entries);
+}
+
 } // namespace
 
 void
@@ -115,6 +184,7 @@ RemoveLeftOvers(const std::string& runtimeFolder)
 	}
 	closedir(folder);
 	RemoveGoneApps();
+	RemoveAbandonedRuntimeFolders(runtimeFolder);
 }
 
 } // namespace BPrivate

@@ -88,9 +88,10 @@ FolderId(const std::string& path)
 
 // The folder must be ours alone: in /tmp someone else may have made it first, or put a link there.
 bool
-PrivateFolder(const std::string& path)
+PrivateFolder(const std::string& path, bool* made)
 {
-	if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+	*made = mkdir(path.c_str(), 0700) == 0;
+	if (!*made && errno != EEXIST)
 		return false;
 	struct stat info;
 	if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
@@ -199,18 +200,32 @@ PlatformPath(const char* hostPath)
 	return path;
 }
 
+const char kRuntimeBootRecord[] = "boot";
+
+std::string
+SharedRuntimePrefix()
+{
+	return "/tmp/be-" + std::to_string(geteuid()) + "-";
+}
+
 std::string
 RuntimeFolder()
 {
-	std::string id = FolderId(RealPath(BootFolder()));
+	std::string boot = RealPath(BootFolder());
+	std::string id = FolderId(boot);
 	const char* runtime = getenv("XDG_RUNTIME_DIR");
-	std::string folder;
-	if (runtime != NULL && runtime[0] == '/')
-		folder = std::string(runtime) + "/be-" + id;
-	else
-		folder = "/tmp/be-" + std::to_string(geteuid()) + "-" + id;
-	if (!PrivateFolder(folder))
+	bool shared = runtime == NULL || runtime[0] != '/';
+	std::string folder = shared ? SharedRuntimePrefix() + id : std::string(runtime) + "/be-" + id;
+	bool made;
+	if (!PrivateFolder(folder, &made))
 		return std::string();
+	if (made && shared) {
+		FILE* record = fopen((folder + "/" + kRuntimeBootRecord).c_str(), "we");
+		if (record != NULL) {
+			fputs(boot.c_str(), record);
+			fclose(record);
+		}
+	}
 	return folder;
 }
 

@@ -9,7 +9,9 @@ namespace BPrivate {
 
 // Removes from `runtimeFolder` the files of processes that are gone: no process has the id,
 // or the one that has it started after the file was made and nobody listens on the socket;
-// and the roster entries whose owner is gone.
+// the roster entries whose owner is gone; and the runtime folders in /tmp (made without
+// XDG_RUNTIME_DIR) of boot folders that are gone, once nothing runs or changed in them for
+// ten minutes.
 void RemoveLeftOvers(const std::string& runtimeFolder);
 
 } // namespace BPrivate

@@ -23,6 +23,12 @@ std::string PlatformPath(const char* hostPath);
 // (not a folder, owned by someone else).
 std::string RuntimeFolder();
 
+// Where the runtime folders are made without XDG_RUNTIME_DIR ("/tmp/be-<uid>-"). Each of them
+// names its boot folder's real path in the file kRuntimeBootRecord, so that one whose boot
+// folder is gone can be told.
+std::string SharedRuntimePrefix();
+extern const char kRuntimeBootRecord[];
+
 } // namespace BPrivate
 
 #endif // _BOOT_VOLUME_H

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,6 +151,51 @@ TEST_F(LeftOversTest, NextApplicationRemovesWhatAKilledOneLeft)
 		std::filesystem::remove(path);
 	}
 	EXPECT_FALSE(FilesOf(next).empty()) << "the new peer removed its own files";
+}
+
+// Without XDG_RUNTIME_DIR the runtime folders are in /tmp, one for each boot folder: one whose
+// boot folder is gone and in which nothing ran for a while is removed by the next start.
+TEST_F(LeftOversTest, NextApplicationRemovesRuntimeFoldersOfBootFoldersThatAreGone)
+{
+	struct Case
+	{
+		const char* label;
+		bool bootGone;
+		bool old;
+		bool removed;
+	};
+	const Case cases[] = {
+		{"boot folder gone, untouched for an hour", true, true, true},
+		{"boot folder there", false, true, false},
+		{"boot folder gone, changed just now", true, false, false},
+	};
+	std::string area = test::MakeTempFolder("shared-runtime");
+	std::vector<std::string> folders;
+	for (const Case& item : cases) {
+		std::string boot = area + "/boot-" + std::to_string(folders.size());
+		if (!item.bootGone)
+			std::filesystem::create_directory(boot);
+		std::string folder = BPrivate::SharedRuntimePrefix() + "test-" + std::to_string(getpid()) +
+							 "-" + std::to_string(folders.size());
+		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+		folders.push_back(folder);
+		std::filesystem::create_directory(folder + "/apps");
+		std::filesystem::create_directory(folder + "/locks");
+		test::WriteFile(folder + "/" + BPrivate::kRuntimeBootRecord, boot);
+		if (item.old) {
+			timespec hourAgo[2] = {{time(NULL) - 3600, 0}, {time(NULL) - 3600, 0}};
+			for (const char* place : {"/apps", "/locks", ""})
+				utimensat(AT_FDCWD, (folder + place).c_str(), hourAgo, 0);
+		}
+	}
+
+	StartPeer();
+	for (size_t i = 0; i < folders.size(); i++) {
+		SCOPED_TRACE(cases[i].label);
+		EXPECT_EQ(!std::filesystem::exists(folders[i]), cases[i].removed);
+		std::error_code error;
+		std::filesystem::remove_all(folders[i], error);
+	}
 }
 
 } // namespace
