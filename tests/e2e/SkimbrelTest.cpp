@@ -63,6 +63,7 @@ Fields(const std::string& line)
 struct Window
 {
 	std::string id, title, frame;
+	bool shown;
 };
 
 // Each test on the headless display and, where Xvfb is installed, on SDL under it.
@@ -110,8 +111,8 @@ protected:
 		std::vector<Window> windows;
 		for (const std::string& line : Lines(Inspect({"windows"}).out)) {
 			std::vector<std::string> parts = Fields(line);
-			if (parts.size() >= 4 && parts[1] == kSignature)
-				windows.push_back({parts[0], parts[2], parts[3]});
+			if (parts.size() >= 5 && parts[1] == kSignature)
+				windows.push_back({parts[0], parts[2], parts[3], parts[4] == "shown"});
 		}
 		return windows;
 	}
@@ -126,11 +127,15 @@ protected:
 		return found;
 	}
 
-	// Waits until the viewer shows exactly count log windows and no alert, or an alert.
+	// Waits until the viewer shows exactly count log windows and no alert, or an alert. A
+	// window is listed from its start on, hidden until it has its title: each must be shown.
 	bool WaitForLogWindows(size_t count)
 	{
 		return test::WaitFor([&] {
-			return WindowsTitled("Parlora - Log Viewer").size() == count &&
+			std::vector<Window> windows = WindowsTitled("Parlora - Log Viewer");
+			return windows.size() == count &&
+				   std::all_of(windows.begin(), windows.end(),
+							   [](const Window& window) { return window.shown; }) &&
 				   WindowsTitled("Invalid").empty();
 		});
 	}
