@@ -138,7 +138,15 @@ GetEnd(const BFile& file, node_ref* node, off_t* size)
 	return status == B_OK ? file.GetSize(size) : status;
 }
 
-LogStore::LogStore(log_clock clock) : fClock(clock), fDayNameTime(0), fHasDayName(false) {}
+LogStore::LogStore(log_clock clock) : fClock(clock), fDayNameTime(0), fDayName(), fHasDayName(false)
+{
+}
+
+size_t
+LogStore::KnownFileEndCount() const
+{
+	return fFileEnds.size();
+}
 
 // The contact's folder name: recorded in its People file, else chosen (and recorded when the
 // file takes it). Empty when the event must not be logged.
@@ -255,8 +263,16 @@ LogStore::Append(BMessage* event, const entry_ref& contact, const char* basePath
 	time_t now = fClock(NULL);
 	// The same second is the same day: a burst of events names its day once.
 	if (!fHasDayName || now != fDayNameTime) {
-		fHasDayName = LogDayName(now, fDayName);
+		char dayName[kLogDayNameSize];
+		fHasDayName = LogDayName(now, dayName);
 		fDayNameTime = now;
+		if (fHasDayName && strcmp(dayName, fDayName) != 0) {
+			// Only the new day's files are written from now on: the ends known of the
+			// others serve no more, and one written again after all (the clock set back)
+			// is read back once.
+			fFileEnds.clear();
+			memcpy(fDayName, dayName, sizeof(fDayName));
+		}
 	}
 	if (!fHasDayName) {
 		Say(contact, "event not logged: the local date cannot be told", B_BAD_VALUE);

@@ -39,6 +39,10 @@ public:
 	// known by its serial, kIMSerialField, and not appended twice.
 	void Append(BMessage* event, const entry_ref& contact, const char* basePath);
 
+	// How many day files' ends the store knows; for tests of its bound (the current day's
+	// files only).
+	size_t KnownFileEndCount() const;
+
 private:
 	// Where a day file that this store wrote last ended.
 	struct FileEnd

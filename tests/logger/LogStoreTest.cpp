@@ -594,3 +594,57 @@ TEST_F(LogStoreTest, FullDiskLeavesNoTornRecord)
 }
 
 } // namespace
+
+// A logger runs for months: the ends it knows are of the current day's files only, while
+// every day's records read back whole, an event handed again within its day is still known
+// without a read-back of a file that may not hold it, and so is one handed again on the day
+// after.
+TEST_F(LogStoreTest, KnownFileEndsAreOfTheCurrentDayOnly)
+{
+	const int kContacts = 3;
+	const int kDays = 40;
+	std::vector<entry_ref> contacts{fAnn, MakePerson("Bob"), MakePerson("Cy")};
+	ASSERT_EQ(contacts.size(), size_t(kContacts));
+	const time_t start = sClockTimes[0];
+	int64 serial = 0;
+	for (int day = 0; day < kDays; day++) {
+		SCOPED_TRACE(day);
+		const time_t when = start + day * 86400;
+		for (const entry_ref& contact : contacts) {
+			for (int i = 0; i < 2; i++) {
+				SetClock(when, when + 1);
+				BMessage event = Event(contact, kIMMessageReceived, "daily");
+				event.AddInt64(kIMSerialField, ++serial);
+				Append(event, contact);
+			}
+			// The last one handed again.
+			SetClock(when, when + 1);
+			BMessage again = Event(contact, kIMMessageReceived, "daily");
+			again.AddInt64(kIMSerialField, serial);
+			fStore.Append(&again, contact, fRoot.c_str());
+		}
+		EXPECT_EQ(fStore.KnownFileEndCount(), size_t(kContacts));
+	}
+
+	for (const entry_ref& contact : contacts) {
+		std::string folder = fRoot + StoredName(contact);
+		std::vector<std::string> names = FolderEntries(folder);
+		EXPECT_EQ(names.size(), size_t(kDays)) << folder;
+		for (const std::string& name : names) {
+			std::vector<BMessage> records = test::ReadMessages(folder + "/" + name);
+			ASSERT_EQ(records.size(), 2u) << folder << "/" << name;
+			EXPECT_EQ(records[1].GetInt64(kIMSerialField, 0),
+					  records[0].GetInt64(kIMSerialField, 0) + 1);
+		}
+	}
+
+	// The previous day's last event of Ann (the first of the three) handed again on the
+	// next day is not stored twice.
+	const time_t nextDay = start + kDays * 86400;
+	SetClock(nextDay, nextDay + 1);
+	BMessage again = Event(fAnn, kIMMessageReceived, "daily");
+	again.AddInt64(kIMSerialField, serial - 2 * 2);
+	fStore.Append(&again, fAnn, fRoot.c_str());
+	EXPECT_EQ(fStore.KnownFileEndCount(), 1u);
+	EXPECT_TRUE(test::ReadMessages(DayFile(StoredName(fAnn))).empty());
+}
