@@ -90,6 +90,7 @@ private:
 	void _Handle(const std::vector<const inotify_event*>& events, std::vector<Notice>& notices);
 	void _Tell(const ::Watch& watch, uint32 flag, const BMessage& message,
 			   std::vector<Notice>& notices);
+	bool _WatchedPath(const node_ref& node, std::string& path) const;
 	ino_t _EntryNode(const ::Watch& watch, const char* name) const;
 	status_t _Apply(int wd, ::Watch& watch);
 
@@ -151,7 +152,7 @@ NodeMonitor::Watch(const node_ref& node, uint32 flags, const BMessenger& target)
 	}
 
 	std::string path;
-	if (!BPrivate::FindNodePath(node, path))
+	if (!BPrivate::FindNodePath(node, path) && !_WatchedPath(node, path))
 		return B_ENTRY_NOT_FOUND;
 	if (status_t status = _Start(); status != B_OK)
 		return status;
@@ -172,6 +173,19 @@ NodeMonitor::Watch(const node_ref& node, uint32 flags, const BMessenger& target)
 	if (!found)
 		watch.watchers.push_back({target, flags});
 	return _Apply(wd, watch);
+}
+
+// A watched node keeps the watch's path, which the process's table may have let go.
+bool
+NodeMonitor::_WatchedPath(const node_ref& node, std::string& path) const
+{
+	for (const auto& [wd, watch] : fWatches) {
+		if (watch.node == node && BPrivate::PathLeadsToNode(watch.path, node)) {
+			path = watch.path;
+			return true;
+		}
+	}
+	return false;
 }
 
 status_t

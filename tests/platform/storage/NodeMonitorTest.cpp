@@ -10,6 +10,7 @@
 #include <Message.h>
 #include <NodeMonitor.h>
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/NodePaths.h"
 #include "TestSupport.h"
 
 namespace {
@@ -175,6 +177,64 @@ TEST_F(Watching, RemovedFolderEndsItsWatch)
 		return watch_node(&dirNode, B_STOP_WATCHING, BMessenger(collector)) == B_BAD_VALUE;
 	}));
 	EXPECT_EQ(watch_node(&dirNode, B_WATCH_DIRECTORY, BMessenger(collector)), B_ENTRY_NOT_FOUND);
+}
+
+// Makes `count` empty files named `prefix`N in folder, asks each for its node_ref and gives
+// their paths.
+static std::vector<std::string>
+AskNodesOf(const std::string& folder, const char* prefix, size_t count)
+{
+	std::vector<std::string> paths;
+	for (size_t i = 0; i < count; i++) {
+		std::string path = folder + "/" + prefix + std::to_string(i);
+		int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+		EXPECT_GE(fd, 0) << path;
+		close(fd);
+		node_ref node;
+		EXPECT_EQ(BNode(path.c_str()).GetNodeRef(&node), B_OK) << path;
+		paths.push_back(path);
+	}
+	return paths;
+}
+
+// A program that runs for months asks for ever more nodes: the paths the process keeps stay
+// bounded, while a node it watches stays watchable however long ago it was asked for.
+TEST_F(Watching, KeptNodePathsStayBoundedAndAWatchedNodeStaysWatchable)
+{
+	BDirectory dir(folder.c_str());
+	node_ref dirNode;
+	ASSERT_EQ(dir.GetNodeRef(&dirNode), B_OK);
+	ASSERT_EQ(watch_node(&dirNode, B_WATCH_DIRECTORY, BMessenger(collector)), B_OK);
+
+	std::string many = test::MakeTempFolder("many");
+	AskNodesOf(many, "n", 2 * BPrivate::kMaxNodePaths);
+	EXPECT_LE(BPrivate::RememberedNodePathCount(), BPrivate::kMaxNodePaths);
+
+	// The old watch tells on, and can be changed.
+	test::WriteFile(folder + "/a", "");
+	ASSERT_TRUE(collector->WaitFor(B_ENTRY_CREATED, "a"));
+	ASSERT_EQ(watch_node(&dirNode, B_WATCH_DIRECTORY | B_WATCH_STAT, BMessenger(collector)), B_OK);
+	test::WriteFile(folder + "/b", "");
+	EXPECT_TRUE(collector->WaitFor(B_ENTRY_CREATED, "b"));
+}
+
+// The paths that no longer lead to their node (moved away, so that the kernel cannot give
+// their numbers to new files) are the first to go.
+TEST_F(Watching, MovedNodesMakeRoomBeforeOldOnes)
+{
+	BDirectory dir(folder.c_str());
+	node_ref dirNode;
+	ASSERT_EQ(dir.GetNodeRef(&dirNode), B_OK);
+
+	std::string many = test::MakeTempFolder("many");
+	for (const std::string& path : AskNodesOf(many, "moved", BPrivate::kMaxNodePaths / 2))
+		ASSERT_EQ(rename(path.c_str(), (path + ".away").c_str()), 0);
+	AskNodesOf(many, "kept", BPrivate::kMaxNodePaths / 8 * 5);
+	EXPECT_LE(BPrivate::RememberedNodePathCount(), BPrivate::kMaxNodePaths);
+
+	ASSERT_EQ(watch_node(&dirNode, B_WATCH_DIRECTORY, BMessenger(collector)), B_OK);
+	test::WriteFile(folder + "/a", "");
+	EXPECT_TRUE(collector->WaitFor(B_ENTRY_CREATED, "a"));
 }
 
 TEST(NodeMonitor, BadArguments)
