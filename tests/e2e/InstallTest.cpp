@@ -168,6 +168,20 @@ IsRunning(const char* signature)
 	return be_roster->IsRunning(signature);
 }
 
+// The processes of the program, registered or not, and how each is: "none" when there is
+// none.
+std::string
+ProcessesOf(const std::string& program)
+{
+	std::string found;
+	for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+		int pid = atoi(entry.path().filename().c_str());
+		if (pid > 0 && test::ReadFile(entry.path().string() + "/comm") == program + "\n")
+			found += std::to_string(pid) + " " + test::DescribeProcess(pid) + "; ";
+	}
+	return found.empty() ? "none" : found;
+}
+
 } // namespace
 
 TEST_F(InstallTest, InstallsTheProgramsToolsAndDesktopFilesOnly)
@@ -325,7 +339,7 @@ TEST_F(InstallTest, ServerStartsTheClientsAtTheNextLogin)
 	for (const Client& client : clients) {
 		SCOPED_TRACE(client.program);
 		ASSERT_TRUE(test::WaitFor([&] { return IsRunning(client.signature); }))
-			<< "the server did not start it";
+			<< "the server did not start it; its processes: " << ProcessesOf(client.program);
 		app_info info;
 		ASSERT_EQ(be_roster->GetAppInfo(client.signature, &info), B_OK);
 		fLaunched.push_back(info.team);
