@@ -100,7 +100,9 @@ WatchStopSignals(const BMessenger& application)
 		struct sigaction action = {};
 		action.sa_handler = NoteStop;
 		sigemptyset(&action.sa_mask);
-		action.sa_flags = SA_RESTART;
+		// The same signal again ends the process at once, so that an application that
+		// refuses to quit, or is stuck, can still be stopped.
+		action.sa_flags = SA_RESTART | SA_RESETHAND;
 		sInstalled[i] = sigaction(kStopSignals[i], &action, NULL) == 0;
 	}
 }

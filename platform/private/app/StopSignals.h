@@ -8,8 +8,9 @@
 
 namespace BPrivate {
 
-// While the application runs, each of those signals asks `application` to quit. A signal the
-// program handles or ignores itself keeps its handling.
+// While the application runs, each of those signals asks `application` to quit, once: the
+// same signal again ends the process as it would have without. A signal the program handles
+// or ignores itself keeps its handling.
 void WatchStopSignals(const BMessenger& application);
 // The application has stopped running: the signals end the process again.
 void ForgetStopSignals();

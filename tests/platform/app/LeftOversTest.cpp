@@ -3,6 +3,8 @@
 // the next application that starts, and only what belongs to processes that are gone.
 #include <gtest/gtest.h>
 
+#include <Messenger.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -91,6 +93,27 @@ TEST_F(LeftOversTest, StopSignalEndsAnApplicationAsAQuitRequest)
 		ASSERT_TRUE(WIFEXITED(status)) << test::DescribeProcess(pid);
 		EXPECT_EQ(WEXITSTATUS(status), 0);
 		EXPECT_EQ(FilesOf(pid), std::vector<std::string>());
+	}
+}
+
+// An application that cannot quit (its looper is stuck) is still ended by the same signal
+// sent again, as it would have been at once without the quit request.
+TEST_F(LeftOversTest, StopSignalAgainEndsAnApplicationThatDoesNotQuit)
+{
+	for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+		SCOPED_TRACE(strsignal(signal));
+		int pid = StartPeer();
+		BMessenger peer("application/x-vnd.test-peer", pid);
+		ASSERT_TRUE(peer.IsValid());
+		ASSERT_EQ(peer.SendMessage('HANG'), B_OK);
+		kill(pid, signal);
+		// The first signal only asks; once it has been taken, the second ends the process.
+		ASSERT_TRUE(test::WaitFor([&] { return !test::SignalIn(pid, "SigCgt:", signal); }))
+			<< test::DescribeProcess(pid);
+		kill(pid, signal);
+		int status = WaitForEnd(pid);
+		ASSERT_TRUE(WIFSIGNALED(status)) << test::DescribeProcess(pid);
+		EXPECT_EQ(WTERMSIG(status), signal);
 	}
 }
 
