@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/RunningApps.h"
+#include "app/Transport.h"
 #include "storage/BootVolume.h"
 
 namespace BPrivate {
@@ -55,12 +56,8 @@ StartTime(pid_t pid)
 bool
 SomeoneListens(const std::string& socketPath)
 {
-	sockaddr_un address = {};
-	address.sun_family = AF_UNIX;
-	if (socketPath.size() >= sizeof(address.sun_path))
-		return true;
-	strcpy(address.sun_path, socketPath.c_str());
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	sockaddr_un address;
+	int fd = OpenUnixSocket(socketPath, address);
 	if (fd < 0)
 		return true;
 	bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 &&

@@ -160,13 +160,8 @@ GetPeer(team_id team, std::shared_ptr<Peer>* peer)
 		return B_OK;
 	}
 
-	std::string path = SocketPath(team);
-	sockaddr_un address = {};
-	address.sun_family = AF_UNIX;
-	if (path.size() >= sizeof(address.sun_path))
-		return B_BAD_PORT_ID;
-	strcpy(address.sun_path, path.c_str());
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	sockaddr_un address;
+	int fd = OpenUnixSocket(SocketPath(team), address);
 	if (fd < 0)
 		return B_BAD_PORT_ID;
 	if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {

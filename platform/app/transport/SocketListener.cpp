@@ -120,6 +120,19 @@ SocketPath(team_id team)
 	return RuntimeFolder() + "/" + std::to_string(team) + ".sock";
 }
 
+int
+OpenUnixSocket(const std::string& path, sockaddr_un& address)
+{
+	address = {};
+	address.sun_family = AF_UNIX;
+	if (path.size() >= sizeof(address.sun_path)) {
+		errno = ENAMETOOLONG;
+		return -1;
+	}
+	strcpy(address.sun_path, path.c_str());
+	return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
 status_t
 StartListening()
 {
@@ -130,12 +143,8 @@ StartListening()
 	if (listener.listening && listener.owner == getpid())
 		return B_OK;
 	std::string path = SocketPath(getpid());
-	sockaddr_un address = {};
-	address.sun_family = AF_UNIX;
-	if (path.size() >= sizeof(address.sun_path))
-		return B_NAME_TOO_LONG;
-	strcpy(address.sun_path, path.c_str());
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	sockaddr_un address;
+	int fd = OpenUnixSocket(path, address);
 	if (fd < 0)
 		return be_status_from_errno(errno);
 	// A socket left by a dead process with our pid, and what other dead processes left.

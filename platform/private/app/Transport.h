@@ -9,6 +9,8 @@
 
 #include <OS.h>
 
+#include <sys/un.h>
+
 #include <string>
 
 class BMessage;
@@ -48,6 +50,9 @@ std::string EncodeMessageFrame(int32 port, int32 token, const BMessage& message,
 							   const BMessenger& replyTo, uint32 flags);
 
 std::string SocketPath(team_id team);
+// A stream socket, not yet connected or bound, and the address of the socket file `path`;
+// -1 with errno set (ENAMETOOLONG where the path does not fit an address).
+int OpenUnixSocket(const std::string& path, sockaddr_un& address);
 
 // Starts listening on this process's socket if it does not yet; B_OK when listening.
 status_t StartListening();
