@@ -106,6 +106,11 @@ TEST_F(LeftOversTest, StopSignalAgainEndsAnApplicationThatDoesNotQuit)
 		BMessenger peer("application/x-vnd.test-peer", pid);
 		ASSERT_TRUE(peer.IsValid());
 		ASSERT_EQ(peer.SendMessage('HANG'), B_OK);
+		std::string hangs = std::to_string(pid) + " HANG";
+		ASSERT_TRUE(test::WaitFor([&] {
+			return test::ReadFile(fLog).find(hangs) != std::string::npos;
+		})) << "the peer never took 'HANG': "
+			<< test::DescribeProcess(pid);
 		kill(pid, signal);
 		// The first signal only asks; once it has been taken, the second ends the process.
 		ASSERT_TRUE(test::WaitFor([&] { return !test::SignalIn(pid, "SigCgt:", signal); }))

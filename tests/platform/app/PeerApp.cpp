@@ -5,7 +5,8 @@
 //   'SEQ '  counts; an "index" out of order is remembered
 //   'DONE'  reply with "count" and "in_order"
 //   'SEND'  sends 'PING' to the messenger in "target" and replies with the status
-//   'HANG'  never returns (for a peer that dies while a sender waits)
+//   'HANG'  logged, then never returns (for a peer that dies while a sender waits, or a
+//           stuck application)
 //   'BYE '  replies, then ends at once: exit() when "exit" is true, else quits
 //   'QUIT'  quits
 #include <Application.h>
@@ -86,6 +87,7 @@ public:
 			break;
 		}
 		case 'HANG':
+			_Log("HANG", "");
 			while (true)
 				snooze(1000000);
 		case 'QUIT':
