@@ -113,11 +113,6 @@ void
 InfoView::GetPreferredSize(float* width, float* height)
 {
 	*height = fLines.size() * _LineHeight() + 2;
-	if (fTextWidth < 0) {
-		fTextWidth = 0;
-		for (const BString& line : fLines)
-			fTextWidth = std::max(fTextWidth, StringWidth(line.String()));
-	}
 	*width = fTextWidth > 0 ? fTextWidth + 2 : 0;
 }
 
@@ -128,7 +123,7 @@ void
 InfoView::SetText(const char* text)
 {
 	fLines.clear();
-	fTextWidth = -1;
+	fTextWidth = 0;
 	BRect screen = BScreen().Frame();
 	float widest = std::max(0.0f, floorf(screen.Width() / 2) - 2);
 	size_t mostLines = std::max(1.0f, floorf((screen.Height() / 2 - 2) / _LineHeight()));
@@ -142,7 +137,13 @@ InfoView::SetText(const char* text)
 		rest += length + (lineFeed != NULL ? 1 : 0);
 		if (fLines.size() + 1 == mostLines && *rest != '\0')
 			line << kEllipsis;
-		font.TruncateString(&line, B_TRUNCATE_END, widest);
+		// Measured once: a line that fits is kept as it is, and its width is the entry's.
+		float width = font.StringWidth(line.String());
+		if (width > widest) {
+			font.TruncateString(&line, B_TRUNCATE_END, widest);
+			width = font.StringWidth(line.String());
+		}
+		fTextWidth = std::max(fTextWidth, width);
 		fLines.push_back(line);
 		if (fLines.size() == mostLines)
 			break;
