@@ -214,6 +214,7 @@ BLooper::_Loop()
 			delete message;
 			return true;
 		}
+		state->Queue().BeginHandling();
 		if (message->what == BPrivate::kQuitMessage && !BMessage::Private(message).HasTarget()) {
 			delete message;
 			if (!fDeleteOnQuit) {

@@ -171,11 +171,14 @@ BMessage*
 MessageQueue::_TakeFromBatch()
 {
 	BMessage* message = fBatch[fBatchNext++];
+	// Counted as waiting before it leaves the batch's count, so that it is never seen in
+	// neither.
+	fInHand.store(true, std::memory_order_relaxed);
 	// Only this thread changes the count: a plain store spares the processor a locked
 	// instruction per message (a sender that missed it is woken by the next take, or by
 	// Pop when the batch is done).
 	int32 left = fBatchSize.load(std::memory_order_relaxed) - 1;
-	fBatchSize.store(left, std::memory_order_relaxed);
+	fBatchSize.store(left, std::memory_order_release);
 	// What the handler reads first, fetched while it handles this one.
 	if (fBatchNext < fBatch.size())
 		BMessage::Private(fBatch[fBatchNext]).Prefetch();
@@ -277,7 +280,9 @@ int32
 MessageQueue::Count() const
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	return (int32)fMessages.size() + fBatchSize.load();
+	// The batch first: a message gone from it is in hand already.
+	int32 waiting = (int32)fMessages.size() + fBatchSize.load();
+	return waiting + (fInHand.load() ? 1 : 0);
 }
 
 void

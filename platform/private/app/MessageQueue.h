@@ -42,7 +42,11 @@ public:
 	// Refuses further messages but leaves the waiting ones to the taker; wakes every waiter.
 	void Seal();
 	bool IsClosed() const;
+	// The messages waiting, with the one Pop handed out last until its handling begins.
 	int32 Count() const;
+	// The message Pop handed out last is being handled: it no longer counts as waiting.
+	// Until then a thread that holds the looper's lock sees it waiting.
+	void BeginHandling() { fInHand.store(false, std::memory_order_relaxed); }
 
 	// The thread whose own posts never wait (the looper's thread).
 	void SetOwner(thread_id owner);
@@ -76,6 +80,7 @@ private:
 	std::vector<BMessage*> fBatch; // the taking thread's own, handed out from fBatchNext
 	size_t fBatchNext = 0;
 	std::atomic<int32> fBatchSize{0}; // not yet handed out
+	std::atomic<bool> fInHand{false}; // handed out, its handling not yet begun
 	int32 fCapacity;
 	int32 fReceiversWaiting;
 	std::atomic<int32> fSendersWaiting{0};

@@ -282,6 +282,32 @@ TEST(LooperTest, QuitBeforeRunDeletesAtOnce)
 	EXPECT_EQ(trace.Size(), 0u);
 }
 
+// A message the looper has taken but cannot handle yet, because another thread holds its
+// lock, is still waiting: a thread that holds the lock and sees nothing waiting knows that
+// everything posted before has been handled.
+TEST(LooperTest, MessageTakenButNotYetHandledIsStillWaiting)
+{
+	Trace trace;
+	auto* looper = new TracingLooper(trace);
+	looper->Run();
+	ASSERT_TRUE(looper->Lock());
+	ASSERT_EQ(looper->PostMessage('TEST'), B_OK);
+	// The looper takes the message at once, then waits for the lock held here.
+	bigtime_t until = system_time() + 200000;
+	bool waiting = true;
+	while (waiting && system_time() < until) {
+		waiting = looper->IsMessageWaiting();
+		snooze(1000);
+	}
+	EXPECT_TRUE(waiting);
+	EXPECT_EQ(trace.Size(), 0u);
+	looper->Unlock();
+	EXPECT_TRUE(test::WaitFor([&] { return trace.Size() == 1; }));
+	ASSERT_TRUE(looper->Lock());
+	EXPECT_FALSE(looper->IsMessageWaiting());
+	looper->Quit();
+}
+
 TEST(LooperTest, QuitOnItsOwnThreadNeverReturns)
 {
 	Trace trace;
