@@ -127,7 +127,8 @@ BLooper::DetachCurrentMessage()
 bool
 BLooper::IsMessageWaiting() const
 {
-	return fState->Queue().Count() > 0;
+	// Also the message taken but not yet handled, while another thread holds the lock.
+	return fState->Queue().Count() > 0 || fState->Queue().InHand();
 }
 
 void

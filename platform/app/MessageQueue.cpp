@@ -280,9 +280,7 @@ int32
 MessageQueue::Count() const
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	// The batch first: a message gone from it is in hand already.
-	int32 waiting = (int32)fMessages.size() + fBatchSize.load();
-	return waiting + (fInHand.load() ? 1 : 0);
+	return (int32)fMessages.size() + fBatchSize.load();
 }
 
 void

@@ -42,10 +42,10 @@ public:
 	// Refuses further messages but leaves the waiting ones to the taker; wakes every waiter.
 	void Seal();
 	bool IsClosed() const;
-	// The messages waiting, with the one Pop handed out last until its handling begins.
 	int32 Count() const;
-	// The message Pop handed out last is being handled: it no longer counts as waiting.
-	// Until then a thread that holds the looper's lock sees it waiting.
+	// The message Pop handed out last has not begun to be handled (its taker waits for the
+	// looper's lock). Asked after Count(): a message gone from the count is in hand already.
+	bool InHand() const { return fInHand.load(); }
 	void BeginHandling() { fInHand.store(false, std::memory_order_relaxed); }
 
 	// The thread whose own posts never wait (the looper's thread).
