@@ -220,7 +220,12 @@ TEST_F(LeftOversTest, NextApplicationRemovesRuntimeFoldersOfBootFoldersThatAreGo
 	StartPeer();
 	for (size_t i = 0; i < folders.size(); i++) {
 		SCOPED_TRACE(cases[i].label);
-		EXPECT_EQ(!std::filesystem::exists(folders[i]), cases[i].removed);
+		// Any application that starts meanwhile, of another test too, may be the one that
+		// removes it, and may still be removing it when the peer is ready.
+		if (cases[i].removed)
+			EXPECT_TRUE(test::WaitFor([&] { return !std::filesystem::exists(folders[i]); }));
+		else
+			EXPECT_TRUE(std::filesystem::exists(folders[i]));
 		std::error_code error;
 		std::filesystem::remove_all(folders[i], error);
 	}
