@@ -19,14 +19,14 @@ enum LogRowField {
 };
 
 // What a row knows of its record beyond its cells. Rows share it: a log has few kinds,
-// protocols and old statuses, and the window keeps each of their combinations once.
+// protocols and old statuses, and the window keeps each of their combinations once, with
+// the protocol's cell that the rows of that combination show.
 struct LogRowDetails
 {
 	int32 kind;
 	std::string protocol;
 	std::string oldStatus;
-
-	auto operator<=>(const LogRowDetails&) const = default;
+	BField* protocolCell = NULL;
 };
 
 class LogRow : public BRow

@@ -72,7 +72,7 @@ LogWin::LogWin(entry_ref ref, BRect frame)
 	: BWindow(frame, kTitle, B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS, B_CURRENT_WORKSPACE),
 	  fEntryRef(ref), fMainView(NULL), fListView(NULL), fDateColumn(NULL), fProtocolColumn(NULL),
 	  fSenderColumn(NULL), fContentsColumn(NULL), fTypeColumn(NULL), fContact(BEntry(&ref, false)),
-	  fLastDetails(NULL), fFindBar(NULL), fFilterPending(false)
+	  fFindBar(NULL), fFilterPending(false)
 {
 	fMainView = new BView(Bounds(), "MainView", B_FOLLOW_ALL_SIDES, kMainViewFlags);
 	fMainView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -95,6 +95,10 @@ LogWin::LogWin(entry_ref ref, BRect frame)
 
 	fName = ContactName(fContact);
 	fNickname = ContactNickname(fContact);
+	fYouCell.reset(new BStringField("You"));
+	fNameCell.reset(new BStringField(fName.String()));
+	fMessageCell.reset(new BStringField("MSG"));
+	fStatusCell.reset(new BStringField("STATUS"));
 	BString title(kTitle);
 	title << ": " << fName << " (" << fNickname << ")";
 	SetTitle(title.String());
@@ -249,37 +253,38 @@ LogWin::_AddRecord(BMessage* message)
 	const char* protocol = message->GetString(kIMProtocolField, "");
 	time_t when = message->GetInt32(kIMTimeField, 0);
 
-	const char* sender = "";
+	BStringField* sender = NULL;
 	const char* contents = "";
-	const char* type = NULL;
+	BStringField* type = NULL;
 	switch (kind) {
 	case kIMMessageSent:
-		sender = "You";
+		sender = fYouCell.get();
 		contents = message->GetString(kIMMessageField, "Error");
-		type = "MSG";
+		type = fMessageCell.get();
 		break;
 	case kIMMessageReceived:
-		sender = fName.String();
+		sender = fNameCell.get();
 		contents = message->GetString(kIMMessageField, "Error");
-		type = "MSG";
+		type = fMessageCell.get();
 		break;
 	case kIMStatusChanged:
-		sender = fName.String();
+		sender = fNameCell.get();
 		contents = message->GetString(kIMStatusField, "Unknown");
-		type = "STATUS";
+		type = fStatusCell.get();
 		break;
 	}
 
 	const char* oldStatus =
 		kind == kIMStatusChanged ? message->GetString(kIMOldStatusField, "") : "";
-	LogRow* row = new LogRow(kRowHeight, _RowDetails(kind, protocol, oldStatus));
+	const LogRowDetails* details = _RowDetails(kind, protocol, oldStatus);
+	LogRow* row = new LogRow(kRowHeight, details);
 	// The last field first, so that the row makes its array of fields once.
 	if (type != NULL) {
-		row->SetSharedField(_TextField(type), kLogTypeField);
+		row->SetSharedField(type, kLogTypeField);
 		row->SetField(new BStringField(contents), kLogContentsField);
-		row->SetSharedField(_TextField(sender), kLogSenderField);
+		row->SetSharedField(sender, kLogSenderField);
 	}
-	row->SetSharedField(_ProtocolField(protocol), kLogProtocolField);
+	row->SetSharedField(details->protocolCell, kLogProtocolField);
 	row->SetField(new BDateField(&when), kLogDateField);
 
 	fFilter->AddRow(row);
@@ -302,24 +307,12 @@ LogWin::_ProtocolField(const char* protocol)
 	return known->second.get();
 }
 
-BStringField*
-LogWin::_TextField(const char* text)
-{
-	auto known = fTextFields.find(text);
-	if (known == fTextFields.end())
-		known = fTextFields.emplace(text, std::make_unique<BStringField>(text)).first;
-	return known->second.get();
-}
-
-// Rows mostly share their details with the row before.
 const LogRowDetails*
 LogWin::_RowDetails(int32 kind, const char* protocol, const char* oldStatus)
 {
-	if (fLastDetails == NULL || fLastDetails->kind != kind || fLastDetails->protocol != protocol ||
-		fLastDetails->oldStatus != oldStatus) {
-		fLastDetails = &*fRowDetails.insert(LogRowDetails{kind, protocol, oldStatus}).first;
-	}
-	return fLastDetails;
+	if (const LogRowDetails* known = fRowDetails.Find(kind, protocol, oldStatus))
+		return known;
+	return fRowDetails.Add(LogRowDetails{kind, protocol, oldStatus, _ProtocolField(protocol)});
 }
 
 void

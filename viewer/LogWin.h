@@ -9,13 +9,13 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "IMClient.h"
 #include "LogFollower.h"
 #include "LogRow.h"
+#include "RowDetailsTable.h"
 #include "RowFilter.h"
 
 class BBitmap;
@@ -46,7 +46,6 @@ private:
 	void _ReadProtocolIcons();
 	void _AddRecord(BMessage* record);
 	BBitmapField* _ProtocolField(const char* protocol);
-	BStringField* _TextField(const char* text);
 	const LogRowDetails* _RowDetails(int32 kind, const char* protocol, const char* oldStatus);
 
 	// The find bar: the list shows the rows that its text finds.
@@ -68,18 +67,20 @@ private:
 	BStringColumn* fTypeColumn;
 	std::map<BString, BBitmap*> fIcons;
 	// The cells that rows share: each protocol's icon (or none) as the rows name it, and
-	// the senders' and kinds' texts, found by a record's text without making a string of it.
-	// Rows hold them until BWindow's destructor deletes the list, and never touch them then.
+	// the senders' and kinds' texts. Rows hold them until BWindow's destructor deletes the
+	// list, and never touch them then.
 	std::map<std::string, std::unique_ptr<BBitmapField>, std::less<>> fProtocolFields;
-	std::map<std::string, std::unique_ptr<BStringField>, std::less<>> fTextFields;
 	IM::Contact fContact;
 	BString fNickname;
 	BString fName;
+	std::unique_ptr<BStringField> fYouCell;
+	std::unique_ptr<BStringField> fNameCell;
+	std::unique_ptr<BStringField> fMessageCell;
+	std::unique_ptr<BStringField> fStatusCell;
 
 	LogFollower fFollower;
-	// What the rows know beyond their cells, which they point to; the last row's.
-	std::set<LogRowDetails> fRowDetails;
-	const LogRowDetails* fLastDetails;
+	// What the rows know beyond their cells, which they point to.
+	RowDetailsTable fRowDetails;
 	FindBar* fFindBar;
 	bool fFilterPending;
 	std::unique_ptr<RowFilter> fFilter;

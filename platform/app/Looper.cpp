@@ -258,9 +258,21 @@ BHandler*
 BLooper::_RunFilters(const std::vector<BMessageFilter*>& filters, BMessage* message,
 					 BHandler* target)
 {
-	// Copied: a filter may add or remove filters while it runs.
-	std::vector<BMessageFilter*> snapshot(filters);
-	for (BMessageFilter* filter : snapshot) {
+	// Copied: a filter may add or remove filters while it runs. A looper has few, so the
+	// copy of each message's run mostly stays off the heap.
+	const size_t kFew = 8;
+	BMessageFilter* few[kFew];
+	std::vector<BMessageFilter*> many;
+	BMessageFilter* const* snapshot = few;
+	size_t count = filters.size();
+	if (count <= kFew)
+		std::copy(filters.begin(), filters.end(), few);
+	else {
+		many = filters;
+		snapshot = many.data();
+	}
+	for (size_t i = 0; i < count; i++) {
+		BMessageFilter* filter = snapshot[i];
 		if (!filter->_Matches(message))
 			continue;
 		if (filter->_Run(message, &target) == B_SKIP_MESSAGE)

@@ -322,7 +322,7 @@ MessageQueue::GiveSpare(BMessage* message)
 		delete message;
 		return;
 	}
-	*message = BMessage();
+	BMessage::Private(message).Clear();
 	fTakerSpares.push_back(message);
 }
 

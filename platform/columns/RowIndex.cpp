@@ -173,6 +173,16 @@ RowIndex::Insert(BRow* row, const RowOrder& order)
 	if (fRoot == NULL)
 		fRoot = NewLeaf();
 	RowNode* node = fRoot;
+	// Rows mostly come in order: one that sorts after the last goes straight to the end.
+	while (!node->leaf)
+		node = static_cast<RowBranch*>(node)->children[static_cast<RowBranch*>(node)->count - 1];
+	RowLeaf* last = static_cast<RowLeaf*>(node);
+	if (last->count > 0 && !less(entry, last->entries[last->count - 1])) {
+		int32 index = fCount;
+		_InsertInLeaf(last, last->count, entry);
+		return index;
+	}
+	node = fRoot;
 	// The index of the node's first row, and how many rows it holds.
 	int32 start = 0, total = fCount;
 	while (!node->leaf) {

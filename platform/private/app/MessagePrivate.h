@@ -113,6 +113,9 @@ public:
 			__builtin_prefetch(data + at);
 	}
 
+	// Empties the message as a new one is, keeping its buffers for the next fill.
+	void Clear() { fMessage->_Clear(); }
+
 	// Forgets every piece of delivery information, keeping what and the fields.
 	void ClearDelivery()
 	{
