@@ -534,9 +534,13 @@ TEST_F(FlarecastTest, PrintedTemplatesAreEscaped)
 // it is off again they come in order, each for its whole time.
 TEST_F(FlarecastTest, PausedHoldsAllButErrors)
 {
-	// Stored before the popper starts, so that it is paused for the first event.
+	// Stored before the popper starts, so that it is paused for the first event. Entries
+	// last ten seconds, so that the error shown while paused is still there with the others
+	// on a loaded machine.
 	StartPopper();
 	test::RunResult set = test::Run({"parlora-settings", "set", "Flarecast", "paused", "true"});
+	ASSERT_EQ(0, set.status) << set.err;
+	set = test::Run({"parlora-settings", "set", "Flarecast", "timeout", "10"});
 	ASSERT_EQ(0, set.status) << set.err;
 	test::Stop(fPopper);
 	StartPopper("paused.out");
@@ -553,13 +557,14 @@ TEST_F(FlarecastTest, PausedHoldsAllButErrors)
 	ASSERT_EQ(0, set.status) << set.err;
 	window = WaitForEntries(3);
 	std::vector<std::string> texts = Texts(window.id);
+	ASSERT_GE(texts.size(), 4u) << testing::PrintToString(texts);
 	EXPECT_EQ((std::vector<std::string>{"InfoView\tError: the line went down",
 										"InfoView\tannie (jabber:ann@x.org) is now first",
 										"InfoView\tannie says:", "InfoView\tsecond"}),
 			  std::vector<std::string>(texts.end() - 4, texts.end()));
-	// The ones that waited have their five seconds from the resume.
+	// The ones that waited have their ten seconds from the resume.
 	WaitForEntries(0);
-	EXPECT_GE(std::chrono::steady_clock::now() - resumed, std::chrono::milliseconds(4500));
+	EXPECT_GE(std::chrono::steady_clock::now() - resumed, std::chrono::milliseconds(9500));
 }
 
 // "timeout" sets an entry's seconds; a value outside 1 to 3600 is said once and 5 is used.
