@@ -187,11 +187,8 @@ MessageQueue::_TakeFromBatch()
 	// A sender waiting for room is woken once half the queue is free, not at each message
 	// taken: it then sends a run of messages in one go, rather than sender and taker
 	// waking each other for every one.
-	if (fSendersWaiting.load() > 0 &&
-		left + fSize.load(std::memory_order_relaxed) <= fCapacity / 2) {
-		std::lock_guard<std::mutex> locker(fLock);
-		fNotFull.notify_one();
-	}
+	if (fSendersWaiting.load() > 0 && left + fSize.load(std::memory_order_relaxed) <= fCapacity / 2)
+		_WakeSender();
 	return message;
 }
 
@@ -217,16 +214,20 @@ MessageQueue::Pop(bigtime_t timeout)
 			SpinPause();
 		}
 	}
+	bool wake;
 	{
 		LockSoon(fLock);
 		std::unique_lock<std::mutex> locker(fLock, std::adopt_lock);
+		// The whole batch is taken: a sender that waits for room has it.
+		wake = fSendersWaiting.load() > 0;
 		// The senders' spares for ours: either side holds at most the capacity.
 		if (fSpares.size() < fTakerSpares.size())
 			fSpares.swap(fTakerSpares);
-		// The whole batch is taken: a sender that waits for room has it.
-		if (fSendersWaiting.load() > 0)
-			fNotFull.notify_one();
 		if (fMessages.empty() && !fClosed) {
+			if (wake) {
+				fNotFull.notify_one();
+				wake = false;
+			}
 			if (timeout <= 0)
 				return NULL;
 			fReceiversWaiting++;
@@ -240,7 +241,21 @@ MessageQueue::Pop(bigtime_t timeout)
 		fBatchSize.store((int32)fBatch.size());
 		fSize.store(0, std::memory_order_relaxed);
 	}
+	// Woken once the lock is free again, so that the sender does not wake only to wait for it.
+	if (wake)
+		fNotFull.notify_one();
 	return _TakeFromBatch();
+}
+
+void
+MessageQueue::_WakeSender()
+{
+	// Taking the lock once orders this after a sender's last look at the room: it either saw
+	// the room or sleeps already. Woken outside it, it does not wait for the lock at once.
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+	}
+	fNotFull.notify_one();
 }
 
 void

@@ -19,6 +19,8 @@ namespace BPrivate {
 // the capacity.
 class MessageQueue
 {
+	static constexpr size_t kCacheLine = 64;
+
 public:
 	explicit MessageQueue(int32 capacity);
 	~MessageQueue();
@@ -70,24 +72,35 @@ private:
 	// Publishes what was just added and wakes the taker if it sleeps.
 	void _Added();
 	BMessage* _TakeFromBatch();
+	// Wakes a sender that waits for room, after the taker freed some.
+	void _WakeSender();
 
-	mutable std::mutex fLock;
-	std::condition_variable fNotEmpty;
-	std::condition_variable fNotFull;
+	// The members are grouped by the thread that writes them for each message, each group on
+	// cache lines of its own, so that the senders' pushes and the taker's takes do not
+	// steal each other's lines at every message.
+
+	// The senders', written at each push (the taker's, under the lock, once a batch).
+	alignas(kCacheLine) mutable std::mutex fLock;
 	// Vectors swapped back and forth keep their room, so a steady stream allocates nothing.
 	std::vector<BMessage*> fMessages;
-	std::atomic<int32> fSize{0};   // of fMessages, read without the lock to spin on
-	std::vector<BMessage*> fBatch; // the taking thread's own, handed out from fBatchNext
+	std::atomic<int32> fSize{0};	// of fMessages, read without the lock to spin on
+	std::vector<BMessage*> fSpares; // for the senders, under fLock
+
+	// The taking thread's own, written at each take.
+	alignas(kCacheLine) std::vector<BMessage*> fBatch; // handed out from fBatchNext
 	size_t fBatchNext = 0;
 	std::atomic<int32> fBatchSize{0}; // not yet handed out
 	std::atomic<bool> fInHand{false}; // handed out, its handling not yet begun
+	std::vector<BMessage*> fTakerSpares;
+
+	// Written only when a thread starts or stops waiting, or the queue changes state.
+	alignas(kCacheLine) std::condition_variable fNotEmpty;
+	std::condition_variable fNotFull;
 	int32 fCapacity;
 	int32 fReceiversWaiting;
 	std::atomic<int32> fSendersWaiting{0};
 	thread_id fOwner;
 	bool fClosed;
-	std::vector<BMessage*> fSpares;		 // for the senders, under fLock
-	std::vector<BMessage*> fTakerSpares; // the taking thread's own
 };
 
 } // namespace BPrivate
