@@ -36,16 +36,18 @@ int Wait(pid_t pid);
 
 std::string ReadFile(const std::string& path);
 
-// True once the condition holds, false when the timeout passed first.
+// True once the condition holds, false when the timeout passed first; it is asked again
+// `interval` after each no.
 template <typename Condition>
 bool
-WaitFor(Condition condition, std::chrono::seconds timeout)
+WaitFor(Condition condition, std::chrono::seconds timeout,
+		std::chrono::milliseconds interval = std::chrono::milliseconds(1))
 {
 	auto deadline = std::chrono::steady_clock::now() + timeout;
 	while (!condition()) {
 		if (std::chrono::steady_clock::now() > deadline)
 			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		std::this_thread::sleep_for(interval);
 	}
 	return true;
 }

@@ -357,14 +357,16 @@ DecodingSeconds(const entry_ref& person)
 
 // The viewer as its own process, the People file handed to it as the file manager does:
 // when its last row is in (as be-inspect sees it) beside the decoding of its records in the
-// same run, and what it holds in memory then beyond what it held before.
+// same run, and what it holds in memory then beyond what it held before. The decoding is
+// timed just before and just after the viewer's run, and the two averaged, so that the
+// machine's changing speed weighs on both sides alike.
 void
 BM_ViewerProcess(benchmark::State& state)
 {
 	ViewerRig& rig = Rig();
 	std::vector<double> ratios, bytesPerRow, windowCpu;
 	for (auto _ : state) {
-		double decoding = DecodingSeconds(rig.Person());
+		double decodingBefore = DecodingSeconds(rig.Person());
 		pid_t viewer = bench::Spawn({bench::Program("skimbrel")});
 		BMessenger app;
 		bench::WaitFor(
@@ -389,10 +391,15 @@ BM_ViewerProcess(benchmark::State& state)
 			},
 			std::chrono::seconds(20));
 		std::string last = "rows " + window + " Listing " + std::to_string(kRecords - 1) + " 1";
-		bool all =
-			bench::WaitFor([&] { return !Inspect(last).empty(); }, std::chrono::seconds(120));
+		// Each look is a be-inspect process that the viewer answers: looked for a thousand
+		// times a second, the last row comes later than it would.
+		bool all = bench::WaitFor([&] { return !Inspect(last).empty(); }, std::chrono::seconds(120),
+								  std::chrono::milliseconds(10));
 		double seconds = Milliseconds(Clock::now() - start) / 1000;
 		state.SetIterationTime(seconds);
+		double decodingAfter = DecodingSeconds(rig.Person());
+		double decoding =
+			decodingBefore < 0 || decodingAfter < 0 ? -1 : (decodingBefore + decodingAfter) / 2;
 		if (!all || decoding < 0)
 			state.SkipWithError("the rows never all came in");
 		long after = ResidentKilobytesOf(viewer, "VmRSS:");
@@ -417,7 +424,7 @@ BM_ViewerProcess(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ViewerProcess)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerProcess)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAMillionRecords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseWhileLoading)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
