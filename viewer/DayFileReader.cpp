@@ -21,8 +21,9 @@ DayFileReader::_ReadsInWindow(BMessage* record)
 	bool toTheEnd = fWindowUsed < kWindowSize;
 	if (fPosition < fWindowStart || fPosition > end ||
 		(end - fPosition < (off_t)kWindowAhead && !toTheEnd)) {
-		fWindow.resize(kWindowSize);
-		ssize_t read = fFile->ReadAt(fPosition, fWindow.data(), fWindow.size());
+		if (fWindow == nullptr)
+			fWindow = std::make_unique_for_overwrite<char[]>(kWindowSize);
+		ssize_t read = fFile->ReadAt(fPosition, fWindow.get(), kWindowSize);
 		fWindowStart = fPosition;
 		fWindowUsed = read > 0 ? read : 0;
 		end = fWindowStart + (off_t)fWindowUsed;
@@ -30,7 +31,7 @@ DayFileReader::_ReadsInWindow(BMessage* record)
 	size_t offset = fPosition - fWindowStart;
 	size_t used;
 	if (end == fPosition ||
-		record->Unflatten(fWindow.data() + offset, fWindowUsed - offset, &used) != B_OK)
+		record->Unflatten(fWindow.get() + offset, fWindowUsed - offset, &used) != B_OK)
 		return false;
 	fPosition += used;
 	return true;

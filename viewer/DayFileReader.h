@@ -9,7 +9,7 @@
 #include <Message.h>
 
 #include <functional>
-#include <vector>
+#include <memory>
 
 class DayFileReader
 {
@@ -32,8 +32,9 @@ private:
 
 	BPositionIO* fFile;
 	// Records are read from a window of the file in memory; one that does not read there
-	// (it is longer than what the window holds, or damaged) is read from the stream.
-	std::vector<char> fWindow;
+	// (it is longer than what the window holds, or damaged) is read from the stream. Made
+	// on first use and never cleared: only the bytes read into it are looked at.
+	std::unique_ptr<char[]> fWindow;
 	off_t fWindowStart;
 	size_t fWindowUsed;
 	BBufferIO fStream;
