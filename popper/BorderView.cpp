@@ -63,8 +63,19 @@ BorderView::Draw(BRect updateRect)
 void
 BorderView::FrameResized(float width, float height)
 {
-	// The outline moves with the size, so the whole frame is painted again.
+	// The outline moves with the size, so the whole frame is painted again, unless that was
+	// asked for with the resize itself.
+	bool marked = fMarkedBounds == BRect(0, 0, width, height);
+	fMarkedBounds = BRect();
+	if (!marked)
+		Invalidate();
+}
+
+void
+BorderView::SizeChanged()
+{
 	Invalidate();
+	fMarkedBounds = Bounds();
 }
 
 void

@@ -25,10 +25,16 @@ public:
 	float WaitingLineHeight() const;
 	// How wide the entries must be for the title and the waiting line to show whole.
 	float TextWidth() const;
+	// Marks the whole frame for drawing right after its window changed size, so that the
+	// outline and the waiting line move in the update that shows the new size; the frame
+	// event of that size, which comes later, then finds nothing left to do.
+	void SizeChanged();
 
 private:
 	BString fTitle;
 	BString fFooter;
+	// What SizeChanged marked, until the frame event of that size comes.
+	BRect fMarkedBounds;
 };
 
 #endif // BORDER_VIEW_H

@@ -351,7 +351,11 @@ InfoWindow::ResizeAll()
 	float waitingLine = fWaiting.empty() ? 0 : fBorder->WaitingLineHeight();
 	// Never narrower than the frame's own texts, its title first.
 	widest = std::max(widest, fBorder->TextWidth());
+	BRect before = Bounds();
 	ResizeTo(widest + borderWidth, (y - 1) + borderWidth / 2 + waitingLine);
+	// The frame is drawn whole with the new size, not a second time once told of it.
+	if (Bounds() != before)
+		fBorder->SizeChanged();
 	PopupAnimation(Bounds().Width(), Bounds().Height());
 }
 
