@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 
 #include "BorderView.h"
 #include "ClientTemplate.h"
@@ -41,7 +42,6 @@ InfoWindow::InfoWindow()
 	  fBorder(NULL), fPaused(false), fLifetime(kDefaultTimeout * 1000000LL)
 {
 	fManager = new IM::Manager(BMessenger(this));
-	fManager->StartListening();
 
 	SetWorkspaces(B_ALL_WORKSPACES);
 
@@ -49,13 +49,24 @@ InfoWindow::InfoWindow()
 	AddChild(fBorder);
 	_ReadDeskbar();
 
-	// The loop starts with the window still locked here, so no event is handled before
-	// the templates are set; hidden first, so it never flashes on the screen.
+	// Hidden first, so it never flashes on the screen.
 	Lock();
 	Hide();
 	Show();
 	_LoadStartUpSettings();
+	std::string templates = "Message: " + BPrivate::PrintableLines(fMessageText.String()) +
+							"\nStatus: " + BPrivate::PrintableLines(fStatusText.String()) + "\n";
 	Unlock();
+
+	// Only once the templates are set, and with the window's loop free to take the events:
+	// the server's answer comes on the connection that brings them, so a burst that filled
+	// the queue of a window locked here would hold it up.
+	fManager->StartListening();
+	// At once, also when standard output is a pipe or a file, and only once it listens; a
+	// template's line breaks are printed as such, anything else a terminal would act on as
+	// an escape.
+	fputs(templates.c_str(), stdout);
+	fflush(stdout);
 }
 
 InfoWindow::~InfoWindow()
@@ -103,12 +114,6 @@ InfoWindow::_LoadStartUpSettings()
 	}
 
 	_ReadOwnSettings(settings);
-
-	// At once, also when standard output is a pipe or a file; a template's line breaks are
-	// printed as such, anything else a terminal would act on as an escape.
-	printf("Message: %s\nStatus: %s\n", BPrivate::PrintableLines(fMessageText.String()).c_str(),
-		   BPrivate::PrintableLines(fStatusText.String()).c_str());
-	fflush(stdout);
 
 	im_save_client_settings(kFlarecastClientName, &settings);
 }
