@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "InputFilter.h"
 
@@ -25,15 +26,30 @@ NextSerial()
 	return ++sLast;
 }
 
-InfoView::InfoView(info_type type, const char* text)
-	: BView(BRect(0, 0, 1, 1), "InfoView", B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW), fRunner(NULL),
-	  fFilter(NULL), fSerial(NextSerial()), fKind(type), fLifetime(kEntryLifetime)
+static float
+LineHeight(const font_height& height)
 {
-	SetText(text);
-	float width, height;
-	GetPreferredSize(&width, &height);
-	ResizeTo(width, height);
+	return height.ascent + height.descent + height.leading;
+}
 
+// An entry's size with its text: the text's lines and a pixel all round.
+static BRect
+TextFrame(size_t lines, float lineHeight, float textWidth)
+{
+	return BRect(0, 0, textWidth > 0 ? textWidth + 2 : 0, lines * lineHeight + 2);
+}
+
+// A new view's font is the plain font: the text is fitted to it before the view is made.
+InfoView::InfoView(info_type type, const char* text) : InfoView(type, _Fit(text, *be_plain_font)) {}
+
+// Made at the size of its text: resized before it is in a window, it would only mark for
+// drawing the pixels of no window.
+InfoView::InfoView(info_type type, FittedText text)
+	: BView(TextFrame(text.lines.size(), text.lineHeight, text.width), "InfoView",
+			B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW),
+	  fRunner(NULL), fFilter(NULL), fLines(std::move(text.lines)), fTextWidth(text.width),
+	  fSerial(NextSerial()), fKind(type), fLifetime(kEntryLifetime)
+{
 	switch (type) {
 	case INFO_STATUS:
 		SetViewColor(218, 218, 218, 255);
@@ -93,7 +109,7 @@ InfoView::_LineHeight() const
 {
 	font_height height;
 	GetFontHeight(&height);
-	return height.ascent + height.descent + height.leading;
+	return LineHeight(height);
 }
 
 void
@@ -112,8 +128,9 @@ InfoView::Draw(BRect updateRect)
 void
 InfoView::GetPreferredSize(float* width, float* height)
 {
-	*height = fLines.size() * _LineHeight() + 2;
-	*width = fTextWidth > 0 ? fTextWidth + 2 : 0;
+	BRect frame = TextFrame(fLines.size(), _LineHeight(), fTextWidth);
+	*width = frame.Width();
+	*height = frame.Height();
 }
 
 // Half the screen each way at most, so that no text makes a window larger than the screen:
@@ -122,20 +139,29 @@ InfoView::GetPreferredSize(float* width, float* height)
 void
 InfoView::SetText(const char* text)
 {
-	fLines.clear();
-	fTextWidth = 0;
-	BRect screen = BScreen().Frame();
-	float widest = std::max(0.0f, floorf(screen.Width() / 2) - 2);
-	size_t mostLines = std::max(1.0f, floorf((screen.Height() / 2 - 2) / _LineHeight()));
 	BFont font;
 	GetFont(&font);
+	FittedText fitted = _Fit(text, font);
+	fLines = std::move(fitted.lines);
+	fTextWidth = fitted.width;
+}
+
+InfoView::FittedText
+InfoView::_Fit(const char* text, const BFont& font)
+{
+	font_height height;
+	font.GetHeight(&height);
+	FittedText fitted{{}, 0, LineHeight(height)};
+	BRect screen = BScreen().Frame();
+	float widest = std::max(0.0f, floorf(screen.Width() / 2) - 2);
+	size_t mostLines = std::max(1.0f, floorf((screen.Height() / 2 - 2) / fitted.lineHeight));
 	const char* rest = text;
 	while (*rest != '\0') {
 		const char* lineFeed = strchr(rest, '\n');
 		size_t length = lineFeed != NULL ? size_t(lineFeed - rest) : strlen(rest);
 		BString line(rest, length);
 		rest += length + (lineFeed != NULL ? 1 : 0);
-		if (fLines.size() + 1 == mostLines && *rest != '\0')
+		if (fitted.lines.size() + 1 == mostLines && *rest != '\0')
 			line << kEllipsis;
 		// Measured once: a line that fits is kept as it is, and its width is the entry's.
 		float width = font.StringWidth(line.String());
@@ -143,9 +169,10 @@ InfoView::SetText(const char* text)
 			font.TruncateString(&line, B_TRUNCATE_END, widest);
 			width = font.StringWidth(line.String());
 		}
-		fTextWidth = std::max(fTextWidth, width);
-		fLines.push_back(line);
-		if (fLines.size() == mostLines)
+		fitted.width = std::max(fitted.width, width);
+		fitted.lines.push_back(std::move(line));
+		if (fitted.lines.size() == mostLines)
 			break;
 	}
+	return fitted;
 }

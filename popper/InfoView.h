@@ -49,6 +49,17 @@ public:
 	int64 Serial() const { return fSerial; }
 
 private:
+	// A text's lines as an entry shows them in a font, the widest one's width and the
+	// font's line height.
+	struct FittedText
+	{
+		std::vector<BString> lines;
+		float width;
+		float lineHeight;
+	};
+
+	InfoView(info_type type, FittedText text);
+	static FittedText _Fit(const char* text, const BFont& font);
 	float _LineHeight() const;
 	// The removal request that names this entry.
 	BMessage _RemovalRequest() const;
