@@ -6,8 +6,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <vector>
-
 #include "IMClient.h"
 #include "IMEvents.h"
 
@@ -55,7 +53,26 @@ namespace {
 struct Placeholder
 {
 	const char* name;
+	size_t length;
 	const char* value;
+};
+
+// An event's placeholders, at most one of each.
+class Placeholders
+{
+public:
+	void Add(const char* name, const char* value)
+	{
+		if (fCount < kMost)
+			fItems[fCount++] = {name, strlen(name), value};
+	}
+	const Placeholder* begin() const { return fItems; }
+	const Placeholder* end() const { return fItems + fCount; }
+
+private:
+	static const size_t kMost = 8;
+	Placeholder fItems[kMost];
+	size_t fCount = 0;
 };
 
 } // namespace
@@ -64,7 +81,7 @@ struct Placeholder
 // value, in one pass from the start: what a value puts in is never read as a template, so
 // a message, a status or a name shows exactly as it came.
 static BString
-FillTemplate(const BString& text, const std::vector<Placeholder>& placeholders)
+FillTemplate(const BString& text, const Placeholders& placeholders)
 {
 	BString filled;
 	const char* rest = text.String();
@@ -82,7 +99,7 @@ FillTemplate(const BString& text, const std::vector<Placeholder>& placeholders)
 		const Placeholder* found = NULL;
 		if (*rest == '$') {
 			for (const Placeholder& placeholder : placeholders) {
-				if (strncmp(rest, placeholder.name, strlen(placeholder.name)) == 0) {
+				if (strncmp(rest, placeholder.name, placeholder.length) == 0) {
 					found = &placeholder;
 					break;
 				}
@@ -90,7 +107,7 @@ FillTemplate(const BString& text, const std::vector<Placeholder>& placeholders)
 		}
 		if (found != NULL) {
 			filled << found->value;
-			rest += strlen(found->name);
+			rest += found->length;
 		} else {
 			filled.Append(rest, 1);
 			rest++;
@@ -108,32 +125,43 @@ NotificationText(const BMessage& event, const BString& statusText, const BString
 		what = kIMError;
 	*kind = InfoView::INFO_STATUS;
 
-	entry_ref ref;
-	event.FindRef(kIMContactField, &ref);
-	BEntry entry(&ref, false);
-	IM::Contact contact(entry);
+	// Without a contact in the event there is no People file to read: every detail is
+	// unknown.
+	status_t nameStatus = B_ENTRY_NOT_FOUND;
+	status_t emailStatus = B_ENTRY_NOT_FOUND;
+	status_t nicknameStatus = B_ENTRY_NOT_FOUND;
 	char name[kContactBufferSize];
 	char email[kContactBufferSize];
 	char nickname[kContactBufferSize];
-	ContactDetail(contact.GetName(name, sizeof(name)), name, "<unknown contact>");
-	ContactDetail(contact.GetEmail(email, sizeof(email)), email, "<unknown email>");
-	ContactDetail(contact.GetNickname(nickname, sizeof(nickname)), nickname, "<unknown nick>");
+	entry_ref ref;
+	if (event.FindRef(kIMContactField, &ref) == B_OK) {
+		BEntry entry(&ref, false);
+		IM::Contact contact(entry);
+		nameStatus = contact.GetName(name, sizeof(name));
+		emailStatus = contact.GetEmail(email, sizeof(email));
+		nicknameStatus = contact.GetNickname(nickname, sizeof(nickname));
+	}
+	ContactDetail(nameStatus, name, "<unknown contact>");
+	ContactDetail(emailStatus, email, "<unknown email>");
+	ContactDetail(nicknameStatus, nickname, "<unknown nick>");
 
-	std::vector<Placeholder> placeholders = {
-		{"$nickname$", nickname}, {"$contactname$", name}, {"$email$", email}};
+	Placeholders placeholders;
+	placeholders.Add("$nickname$", nickname);
+	placeholders.Add("$contactname$", name);
+	placeholders.Add("$email$", email);
 	const char* id;
 	if (event.FindString(kIMIdField, &id) == B_OK)
-		placeholders.push_back({"$id$", id});
+		placeholders.Add("$id$", id);
 	const char* protocol;
 	if (event.FindString(kIMProtocolField, &protocol) == B_OK)
-		placeholders.push_back({"$protocol$", protocol});
+		placeholders.Add("$protocol$", protocol);
 
 	switch (what) {
 	case kIMMessageReceived: {
 		const char* message = event.GetString(kIMMessageField, "");
 		BString shortened = ShortenMessage(message);
-		placeholders.push_back({"$shortmsg$", shortened.String()});
-		placeholders.push_back({"$message$", message});
+		placeholders.Add("$shortmsg$", shortened.String());
+		placeholders.Add("$message$", message);
 		*kind = InfoView::INFO_MESSAGE;
 		return FillTemplate(messageText, placeholders);
 	}
@@ -144,7 +172,7 @@ NotificationText(const BMessage& event, const BString& statusText, const BString
 			event.FindString(kIMOldStatusField, &oldStatus) != B_OK ||
 			strcmp(status, oldStatus) == 0)
 			return BString();
-		placeholders.push_back({"$status$", status});
+		placeholders.Add("$status$", status);
 		return FillTemplate(statusText, placeholders);
 	}
 	case kIMError: {

@@ -14,7 +14,8 @@ class BMessage;
 BString ShortenMessage(const BString& message);
 
 // The text of the notification of an 'IMme' or 'IMer' message and the kind of its entry; an
-// empty text when the event makes no notification. The contact is looked up in every case.
+// empty text when the event makes no notification. The contact's details come from the
+// People file the event names; without one, each is unknown.
 // The template's placeholders are filled in one pass, so the values put in (a message, a
 // status, a name) show as they came; an error report's text is shown as it came.
 BString NotificationText(const BMessage& event, const BString& statusText,
