@@ -159,7 +159,7 @@ FontStrike::~FontStrike()
 }
 
 const Glyph*
-FontStrike::GlyphFor(uint32 codePoint)
+FontStrike::_Find(uint32 codePoint)
 {
 	if (codePoint < 128) {
 		if (fAscii[codePoint] == NULL)
@@ -208,7 +208,7 @@ FontStrike::_Render(uint32 codePoint)
 }
 
 uint32
-NextCodePoint(const char*& string, const char* end)
+NextMultiByteCodePoint(const char*& string, const char* end)
 {
 	const uint8* s = (const uint8*)string;
 	uint8 first = s[0];

@@ -63,10 +63,17 @@ public:
 	~FontStrike();
 
 	// Glyphs live as long as the strike; the pointer stays valid. Under FontFace::Lock().
-	const Glyph* GlyphFor(uint32 codePoint);
+	// Inline for the ASCII glyphs met before, which most text is made of.
+	const Glyph* GlyphFor(uint32 codePoint)
+	{
+		if (codePoint < 128 && fAscii[codePoint] != NULL)
+			return fAscii[codePoint];
+		return _Find(codePoint);
+	}
 	float Advance(uint32 codePoint) { return GlyphFor(codePoint)->advance; }
 
 private:
+	const Glyph* _Find(uint32 codePoint);
 	const Glyph* _Render(uint32 codePoint);
 
 	void* fFace; // FT_Face
@@ -76,8 +83,22 @@ private:
 	std::vector<std::unique_ptr<Glyph>> fAsciiStore;
 };
 
-// Decodes one UTF-8 character and advances; a malformed byte reads as U+FFFD.
-uint32 NextCodePoint(const char*& string, const char* end);
+// Decodes one character of more than one byte and advances; a malformed byte reads as
+// U+FFFD.
+uint32 NextMultiByteCodePoint(const char*& string, const char* end);
+
+// Decodes one UTF-8 character and advances; a malformed byte reads as U+FFFD. Inline for
+// ASCII, which most text is made of.
+inline uint32
+NextCodePoint(const char*& string, const char* end)
+{
+	uint8 first = (uint8)*string;
+	if (first < 0x80) {
+		string++;
+		return first;
+	}
+	return NextMultiByteCodePoint(string, end);
+}
 
 } // namespace BPrivate
 
