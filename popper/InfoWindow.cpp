@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "BorderView.h"
 #include "ClientTemplate.h"
@@ -30,6 +31,8 @@ static const char* const kDefaultMessageText = "$nickname$ says:\n$shortmsg$";
 static const float kDeskbarGap = 2;
 // The most entries that wait for room; beyond it the oldest waiting are dropped.
 static const size_t kMostWaiting = 1000;
+// The most bytes of a waiting notification's text kept until its entry is made.
+static const int32 kLongestWaitingText = 1024;
 // The log viewer, by its signature, as its resources give it.
 static const char* const kLogViewerSignature = "application/x-vnd.Quendra.skimbrel";
 // The window's request to itself for one layout pass.
@@ -78,8 +81,8 @@ InfoWindow::~InfoWindow()
 		fprintf(stderr, "IM_Flarecast: %zu notifications not shown: it quit while they waited\n",
 				fWaiting.size());
 	}
-	for (InfoView* entry : fWaiting)
-		delete entry;
+	for (Waiting& waiting : fWaiting)
+		delete waiting.entry;
 }
 
 void
@@ -201,17 +204,19 @@ InfoWindow::_Notify(BMessage* event)
 	BString text = NotificationText(*event, fStatusText, fMessageText, &kind);
 	if (text.IsEmpty())
 		return;
-	InfoView* entry = new InfoView(kind, text.String());
-	entry_ref contact;
-	if (event->FindRef(kIMContactField, &contact) == B_OK)
-		entry->SetContact(contact);
-	fWaiting.push_back(entry);
+	Waiting waiting{kind, std::move(text), entry_ref(), NULL};
+	event->FindRef(kIMContactField, &waiting.contact);
+	// A long text is cut to its entry's room at once, so that what waits never holds more
+	// than its entry would.
+	if (waiting.text.Length() > kLongestWaitingText)
+		_EntryOf(waiting);
+	fWaiting.push_back(std::move(waiting));
 	// Only what finds no room in the window counts against the bound: a burst that comes
 	// before its layout pass fills the window first, by the Deskbar the last pass read.
 	if (fWaiting.size() > kMostWaiting)
 		_ShowWaiting();
 	if (fWaiting.size() > kMostWaiting) {
-		delete fWaiting.front();
+		delete fWaiting.front().entry;
 		fWaiting.pop_front();
 		fDropped++;
 	}
@@ -307,12 +312,12 @@ InfoWindow::_ShowWaiting()
 		bottom += entry->Bounds().Height() + 1;
 	float room = _Room() - borderWidth / 2 - fBorder->WaitingLineHeight();
 	for (auto next = fWaiting.begin(); next != fWaiting.end();) {
-		InfoView* entry = *next;
 		// An error is no chat: it is shown while paused, ahead of what waits.
-		if (fPaused && entry->Kind() != InfoView::INFO_ERROR) {
+		if (fPaused && next->kind != InfoView::INFO_ERROR) {
 			next++;
 			continue;
 		}
+		InfoView* entry = _EntryOf(*next);
 		float height = entry->Bounds().Height();
 		if (!fInfoViews.empty() && bottom + height > room)
 			break;
@@ -325,6 +330,17 @@ InfoWindow::_ShowWaiting()
 	if (fWaiting.empty())
 		_ReportDropped();
 	fBorder->SetWaiting(fWaiting.size(), fDropped);
+}
+
+InfoView*
+InfoWindow::_EntryOf(Waiting& waiting)
+{
+	if (waiting.entry == NULL) {
+		waiting.entry = new InfoView(waiting.kind, waiting.text.String());
+		waiting.entry->SetContact(waiting.contact);
+		waiting.text = BString();
+	}
+	return waiting.entry;
 }
 
 void

@@ -13,8 +13,9 @@
 #include <deque>
 #include <vector>
 
+#include "InfoView.h"
+
 class BorderView;
-class InfoView;
 namespace IM {
 class Manager;
 }
@@ -57,13 +58,25 @@ private:
 	// The greatest height the window can have by the Deskbar and stay on the screen.
 	float _Room() const;
 	void _ShowWaiting();
+	// A notification that waits for room: its kind, text and contact as they came, and its
+	// entry once it was made to see whether it fits (the text then goes).
+	struct Waiting
+	{
+		InfoView::info_type kind;
+		BString text;
+		entry_ref contact;
+		InfoView* entry;
+	};
+	// The waiting notification's entry, made the first time it is asked for.
+	static InfoView* _EntryOf(Waiting& waiting);
 	// One line on standard error for the entries dropped since the last.
 	void _ReportDropped();
 
 	IM::Manager* fManager;
 	std::vector<InfoView*> fInfoViews;
-	// Made but not shown yet, oldest first; owned until shown.
-	std::deque<InfoView*> fWaiting;
+	// Not shown yet, oldest first; their entries are owned until shown. Most of a burst
+	// only waits, or is dropped: an entry is made only for what may be shown next.
+	std::deque<Waiting> fWaiting;
 	// Dropped from the waiting line since it was last empty.
 	int64 fDropped;
 	bool fLayoutPending;
