@@ -597,6 +597,38 @@ TEST_F(InfoWindowTest, EntriesThatDoNotFitWait)
 	EXPECT_FLOAT_EQ(Rounded(25 + after.entries.size() * (line + 1) - 1 + 5), after.frame.Height());
 }
 
+// A text that waits for room, short or long (a long one is cut to its entry while it
+// waits), comes in as it would have had it found room at once.
+TEST_F(InfoWindowTest, WaitingTextsComeInAsTheyWouldHaveAtOnce)
+{
+	Open();
+	const std::string shortText = "a short one";
+	const std::string longText = std::string(3000, 'w') + "\nsecond line";
+	Look look = PostAll({Received(shortText.c_str()), Received(longText.c_str())});
+	ASSERT_EQ(2u, look.entries.size());
+	const Entry atOnce[] = {look.entries[0], look.entries[1]};
+	RemoveShown();
+
+	std::vector<BMessage> events;
+	for (int i = 0; i < 80; i++)
+		events.push_back(Status(("s" + std::to_string(i)).c_str()));
+	events.push_back(Received(shortText.c_str()));
+	events.push_back(Received(longText.c_str()));
+	ASSERT_FALSE(PostAll(events).entries.empty());
+	ASSERT_FALSE(WaitingLine().empty());
+	Look after;
+	while (!WaitingLine().empty())
+		after = RemoveShown();
+	ASSERT_GE(after.entries.size(), 2u);
+	for (size_t i = 0; i < 2; i++) {
+		const Entry& came = after.entries[after.entries.size() - 2 + i];
+		SCOPED_TRACE(i);
+		EXPECT_FLOAT_EQ(atOnce[i].preferredWidth, came.preferredWidth);
+		EXPECT_FLOAT_EQ(atOnce[i].frame.Height(), came.frame.Height());
+	}
+	EXPECT_LE(atOnce[1].preferredWidth, 640);
+}
+
 // Beyond a thousand waiting the oldest waiting are dropped, counted in the waiting line and
 // said once on standard error when the line is empty again.
 TEST_F(InfoWindowTest, BeyondAThousandWaitingTheOldestAreDropped)
