@@ -1,4 +1,5 @@
-// Flatten plus unflatten of a typical event record, as the logger writes and the viewer reads.
+// Flatten plus unflatten of a typical event record, as the logger writes and the viewer reads,
+// and the viewer's hand-over of a record from its loading thread to its window.
 #include <benchmark/benchmark.h>
 
 #include <DataIO.h>
@@ -57,6 +58,29 @@ BM_MessageRoundTripStream(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MessageRoundTripStream);
+
+// What the viewer does with each record of a log: read into the one message the loading
+// thread reuses, copied into a recycled spare for the window, four fields read there by name.
+void
+BM_RecordHandOver(benchmark::State& state)
+{
+	BMessage record = EventRecord();
+	std::vector<char> buffer(record.FlattenedSize());
+	record.Flatten(buffer.data(), buffer.size());
+	BMessage loaded;
+	BMessage spare;
+	for (auto _ : state) {
+		loaded.Unflatten(buffer.data(), buffer.size());
+		spare = loaded;
+		benchmark::DoNotOptimize(spare.GetInt32("im_what", 0));
+		benchmark::DoNotOptimize(spare.GetString("protocol", ""));
+		benchmark::DoNotOptimize(spare.GetInt32("time_t", 0));
+		benchmark::DoNotOptimize(spare.GetString("message", ""));
+		spare = BMessage();
+	}
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RecordHandOver);
 
 } // namespace
 

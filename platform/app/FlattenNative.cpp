@@ -29,7 +29,6 @@ BMessage::_UnflattenNative(const uint8* data, size_t available, size_t* used)
 
 	const uint8* headers = data + kNativeHeaderSize;
 	const uint8* area = headers + kNativeFieldSize * fieldCount;
-	fFields.reserve(fieldCount);
 	fData.reserve(dataSize + 8 * fieldCount);
 	for (uint64 i = 0; i < fieldCount; i++) {
 		const uint8* header = headers + kNativeFieldSize * i;

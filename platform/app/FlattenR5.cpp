@@ -79,8 +79,8 @@ BMessage::FlattenedSize() const
 	bool target = fPreferred || fTarget != B_NULL_TOKEN;
 	size_t size =
 		kR5HeaderSize + (target ? kR5TargetSize : 0) + (_HasReplyInfo() ? kR5ReplySize : 0) + 1;
-	for (const Field& field : fFields)
-		size += FieldRecordSize(field.count, field.size, field.name.size());
+	for (const Field& field : _FieldList())
+		size += FieldRecordSize(field.count, field.size, _NameLength(field));
 	return size;
 }
 
@@ -112,7 +112,7 @@ BMessage::_FlattenR5(uint8* buffer) const
 	}
 	size_t headerSize = out - buffer;
 
-	for (const Field& field : fFields) {
+	for (const Field& field : _FieldList()) {
 		bool mini = IsMini(field.count, field.size);
 		uint8 flags = kR5FieldValid;
 		if (mini)
@@ -138,9 +138,10 @@ BMessage::_FlattenR5(uint8* buffer) const
 			WriteRaw<uint32>(out, field.size);
 			out += 4;
 		}
-		*out++ = field.name.size();
-		memcpy(out, field.name.data(), field.name.size());
-		out += field.name.size();
+		uint8 nameLength = _NameLength(field);
+		*out++ = nameLength;
+		memcpy(out, _NameOf(field), nameLength);
+		out += nameLength;
 		// The stored block is already in the flattened layout, padding zeroed.
 		memcpy(out, fData.data() + field.offset, field.size);
 		out += field.size;
@@ -236,8 +237,7 @@ BMessage::_UnflattenR5(const uint8* data, size_t available, size_t* used)
 		replyFlags |= reader.Byte() != 0 ? BMessage::Private::kIsReply : 0;
 	}
 
-	// Typical messages hold a handful of fields: one allocation each for fields and items.
-	fFields.reserve(8);
+	// One allocation for the items.
 	fData.reserve(size);
 	while (true) {
 		if (!reader.Has(1))

@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "app/MessagePrivate.h"
 #include "support/NoMemory.h"
 #include "support/PrintableText.h"
@@ -18,8 +20,8 @@
 using namespace BPrivate;
 
 BMessage::BMessage()
-	: what(0), fTarget(B_NULL_TOKEN), fPreferred(false), fReplyTeam(-1), fReplyPort(-1),
-	  fReplyToken(B_NULL_TOKEN), fFlags(0), fPrevious(NULL)
+	: what(0), fFieldCount(0), fNamesSize(0), fTarget(B_NULL_TOKEN), fPreferred(false),
+	  fReplyTeam(-1), fReplyPort(-1), fReplyToken(B_NULL_TOKEN), fFlags(0), fPrevious(NULL)
 {
 }
 
@@ -46,7 +48,16 @@ BMessage::operator=(const BMessage& other)
 		return *this;
 	BMessage::Private(this).AnswerIfOwed();
 	what = other.what;
-	fFields = other.fFields;
+	size_t fieldBytes = other.fFieldCount * sizeof(Field);
+	if (fTable.size() < fieldBytes + other.fNamesSize)
+		std::vector<uint8>(other.fTable.size()).swap(fTable);
+	if (fieldBytes > 0) {
+		memcpy(fTable.data(), other.fTable.data(), fieldBytes);
+		memcpy(fTable.data() + fTable.size() - other.fNamesSize,
+			   other.fTable.data() + other.fTable.size() - other.fNamesSize, other.fNamesSize);
+	}
+	fFieldCount = other.fFieldCount;
+	fNamesSize = other.fNamesSize;
 	fData = other.fData;
 	fTarget = other.fTarget;
 	fPreferred = other.fPreferred;
@@ -61,15 +72,47 @@ BMessage::operator=(const BMessage& other)
 
 // #pragma mark - fields
 
-const BMessage::Field*
-BMessage::_FindField(const char* name) const
+// Whether two blocks of bytes are the same, compared a word at a time without a call.
+static inline bool
+SameBytes(const uint8* a, const uint8* b, size_t size)
 {
-	size_t length = strlen(name);
-	for (const Field& field : fFields) {
-		if (field.name.size() == length && memcmp(field.name.data(), name, length) == 0)
+	for (; size >= 8; size -= 8, a += 8, b += 8) {
+		if (ReadRaw<uint64>(a) != ReadRaw<uint64>(b))
+			return false;
+	}
+	if (size >= 4) {
+		return ReadRaw<uint32>(a) == ReadRaw<uint32>(b) &&
+			   ReadRaw<uint32>(a + size - 4) == ReadRaw<uint32>(b + size - 4);
+	}
+	for (; size > 0; size--) {
+		if (*a++ != *b++)
+			return false;
+	}
+	return true;
+}
+
+const BMessage::Field*
+BMessage::_FindField(const char* name, size_t length) const
+{
+	if (length > 255)
+		return NULL;
+	// A name starts with its length and first byte, which settle most fields in one compare.
+	const uint8* bytes = (const uint8*)name;
+	uint16 start = length | (length > 0 ? bytes[0] : 0) << 8;
+	const uint8* end = fTable.data() + fTable.size();
+	for (const Field& field : _FieldList()) {
+		const uint8* entry = end - field.name;
+		if (ReadRaw<uint16>(entry) == start &&
+			(length <= 1 || SameBytes(entry + 2, bytes + 1, length - 1)))
 			return &field;
 	}
 	return NULL;
+}
+
+const BMessage::Field*
+BMessage::_FindField(const char* name) const
+{
+	return _FindField(name, strlen(name));
 }
 
 BMessage::Field*
@@ -142,6 +185,71 @@ BMessage::Private::ForEachData(
 	return B_OK;
 }
 
+// Makes the table's room at least `needed` bytes. A name GetInfo handed out may be the one to
+// add: the table it lives in is kept in `before` until the name is stored.
+void
+BMessage::_GrowTable(size_t needed, std::vector<uint8>& before)
+{
+	size_t used = fFieldCount * sizeof(Field) + fNamesSize;
+	std::vector<uint8> grown(std::max<size_t>({needed, 2 * fTable.size(), 256}));
+	if (used > 0) {
+		memcpy(grown.data(), fTable.data(), fFieldCount * sizeof(Field));
+		memcpy(grown.data() + grown.size() - fNamesSize, fTable.data() + fTable.size() - fNamesSize,
+			   fNamesSize);
+	}
+	fTable.swap(grown);
+	before.swap(grown);
+}
+
+// Puts a name below the others, where the table has its room; returns where it is. The word
+// written first is the NUL and the padding.
+uint32
+BMessage::_AddName(const char* name, size_t length)
+{
+	size_t entry = _NameBytes(length);
+	fNamesSize += entry;
+	uint8* place = fTable.data() + fTable.size() - fNamesSize;
+	WriteRaw<uint32>(place + entry - 4, 0);
+	place[0] = length;
+	memcpy(place + 1, name, length);
+	return fNamesSize;
+}
+
+BMessage::Field&
+BMessage::_NewField(const char* name, size_t nameLength, type_code type, uint32 itemSize)
+{
+	std::vector<uint8> before;
+	_MakeRoom(sizeof(Field), _NameBytes(nameLength), before);
+	Field& field = _Fields()[fFieldCount];
+	field = {type, 0, itemSize, (uint32)fData.size(), 0, _AddName(name, nameLength)};
+	fFieldCount++;
+	return field;
+}
+
+void
+BMessage::_DropName(uint32 name)
+{
+	// The names below it move up over it.
+	uint8* end = fTable.data() + fTable.size();
+	size_t entry = _NameBytes(end[-(ptrdiff_t)name]);
+	memmove(end - fNamesSize + entry, end - fNamesSize, fNamesSize - name);
+	fNamesSize -= entry;
+	for (Field& field : _FieldList()) {
+		if (field.name > name)
+			field.name -= entry;
+	}
+}
+
+void
+BMessage::_RemoveField(size_t fieldIndex)
+{
+	_DropName(_Fields()[fieldIndex].name);
+	Field* fields = _Fields();
+	memmove(fields + fieldIndex, fields + fieldIndex + 1,
+			(fFieldCount - fieldIndex - 1) * sizeof(Field));
+	fFieldCount--;
+}
+
 uint8*
 BMessage::_Splice(size_t fieldIndex, uint32 offset, uint32 removed, uint32 inserted)
 {
@@ -150,9 +258,10 @@ BMessage::_Splice(size_t fieldIndex, uint32 offset, uint32 removed, uint32 inser
 	else if (removed > inserted)
 		fData.erase(fData.begin() + offset, fData.begin() + offset + (removed - inserted));
 	int64 delta = (int64)inserted - removed;
-	fFields[fieldIndex].size += delta;
-	for (size_t i = fieldIndex + 1; i < fFields.size(); i++)
-		fFields[i].offset += delta;
+	std::span<Field> fields = _FieldList();
+	fields[fieldIndex].size += delta;
+	for (size_t i = fieldIndex + 1; i < fields.size(); i++)
+		fields[i].offset += delta;
 	return fData.data() + offset;
 }
 
@@ -167,7 +276,7 @@ StoreItem(uint8* target, const void* data, uint32 size, bool fixed)
 	}
 	WriteRaw<uint32>(target, size);
 	memcpy(target + 4, data, size);
-	memset(target + 4 + size, 0, PaddedItemSize(size) - 4 - size);
+	ClearPadding(target, size);
 }
 
 status_t
@@ -178,19 +287,11 @@ BMessage::_AddItem(const char* name, type_code type, const void* data, uint32 si
 	size_t nameLength = strlen(name);
 	if (nameLength > 255)
 		return B_BAD_VALUE;
-	size_t fieldCount = fFields.size();
+	size_t fieldCount = fFieldCount;
 	status_t status = BPrivate::UnlessOutOfMemory([&]() -> status_t {
 		Field* field = _FindField(name);
 		if (field == NULL) {
-			Field newField;
-			newField.type = type;
-			newField.count = 0;
-			newField.itemSize = fixed ? size : 0;
-			newField.offset = fData.size();
-			newField.size = 0;
-			newField.name.assign(name, nameLength);
-			fFields.push_back(std::move(newField));
-			field = &fFields.back();
+			field = &_NewField(name, nameLength, type, fixed ? size : 0);
 		} else if (field->type != type) {
 			return B_BAD_TYPE;
 		} else if (field->itemSize != 0 && field->itemSize != size) {
@@ -201,15 +302,15 @@ BMessage::_AddItem(const char* name, type_code type, const void* data, uint32 si
 		// Offsets are 32 bits wide, as in the flattened form.
 		if (fData.size() + stored > UINT32_MAX)
 			return B_NO_MEMORY;
-		size_t index = field - fFields.data();
+		size_t index = field - _Fields();
 		uint8* target = _Splice(index, field->offset + field->size, 0, stored);
 		StoreItem(target, data, size, storedFixed);
-		fFields[index].count++;
+		_Fields()[index].count++;
 		return B_OK;
 	});
 	// A field made for the item goes with it.
-	if (status != B_OK && fFields.size() > fieldCount)
-		fFields.pop_back();
+	if (status != B_OK && fFieldCount > fieldCount)
+		_RemoveField(fieldCount);
 	return status;
 }
 
@@ -230,7 +331,7 @@ BMessage::_ReplaceItem(const char* name, type_code type, int32 index, const void
 	uint32 offset;
 	uint32 oldSize;
 	_ItemAt(*field, index, &offset, &oldSize);
-	size_t fieldIndex = field - fFields.data();
+	size_t fieldIndex = field - _Fields();
 	if (field->itemSize != 0) {
 		memcpy(&fData[offset], data, size);
 		return B_OK;
@@ -315,12 +416,12 @@ BMessage::RemoveData(const char* name, int32 index)
 	uint32 offset;
 	uint32 size;
 	_ItemAt(*field, index, &offset, &size);
-	size_t fieldIndex = field - fFields.data();
+	size_t fieldIndex = field - _Fields();
 	if (field->itemSize != 0)
 		_Splice(fieldIndex, offset, size, 0);
 	else
 		_Splice(fieldIndex, offset - 4, PaddedItemSize(size), 0);
-	fFields[fieldIndex].count--;
+	_Fields()[fieldIndex].count--;
 	return B_OK;
 }
 
@@ -332,16 +433,17 @@ BMessage::RemoveName(const char* name)
 	Field* field = _FindField(name);
 	if (field == NULL)
 		return B_NAME_NOT_FOUND;
-	size_t fieldIndex = field - fFields.data();
+	size_t fieldIndex = field - _Fields();
 	_Splice(fieldIndex, field->offset, field->size, 0);
-	fFields.erase(fFields.begin() + fieldIndex);
+	_RemoveField(fieldIndex);
 	return B_OK;
 }
 
 status_t
 BMessage::MakeEmpty()
 {
-	fFields.clear();
+	fFieldCount = 0;
+	fNamesSize = 0;
 	fData.clear();
 	return B_OK;
 }
@@ -357,7 +459,7 @@ BMessage::_Clear()
 bool
 BMessage::IsEmpty() const
 {
-	return fFields.empty();
+	return fFieldCount == 0;
 }
 
 bool
@@ -370,7 +472,10 @@ BMessage::IsSystem() const
 status_t
 BMessage::Rename(const char* oldName, const char* newName)
 {
-	if (oldName == NULL || newName == NULL || strlen(newName) > 255)
+	if (oldName == NULL || newName == NULL)
+		return B_BAD_VALUE;
+	size_t newLength = strlen(newName);
+	if (newLength > 255)
 		return B_BAD_VALUE;
 	Field* field = _FindField(oldName);
 	if (field == NULL)
@@ -379,8 +484,17 @@ BMessage::Rename(const char* oldName, const char* newName)
 		return B_OK;
 	if (_FindField(newName) != NULL)
 		return B_NAME_IN_USE;
-	field->name = newName;
-	return B_OK;
+	size_t fieldIndex = field - _Fields();
+	return BPrivate::UnlessOutOfMemory([&]() -> status_t {
+		// The new name goes below the others, then the old one goes.
+		std::vector<uint8> before;
+		_MakeRoom(0, _NameBytes(newLength), before);
+		Field& renamed = _Fields()[fieldIndex];
+		uint32 old = renamed.name;
+		renamed.name = _AddName(newName, newLength);
+		_DropName(old);
+		return B_OK;
+	});
 }
 
 // #pragma mark - information
@@ -392,13 +506,13 @@ BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFound, type_c
 	if (index < 0)
 		return B_BAD_INDEX;
 	int32 matches = 0;
-	for (const Field& field : fFields) {
+	for (const Field& field : _FieldList()) {
 		if (typeRequested != B_ANY_TYPE && field.type != typeRequested)
 			continue;
 		if (matches++ != index)
 			continue;
 		if (nameFound != NULL)
-			*nameFound = const_cast<char*>(field.name.c_str());
+			*nameFound = const_cast<char*>(_NameOf(field));
 		if (typeFound != NULL)
 			*typeFound = field.type;
 		if (countFound != NULL)
@@ -439,9 +553,9 @@ int32
 BMessage::CountNames(type_code type) const
 {
 	if (type == B_ANY_TYPE)
-		return fFields.size();
+		return fFieldCount;
 	int32 count = 0;
-	for (const Field& field : fFields) {
+	for (const Field& field : _FieldList()) {
 		if (field.type == type)
 			count++;
 	}
@@ -554,8 +668,8 @@ BMessage::_PrintToStream(int indent) const
 	printf("BMessage(");
 	PrintCode(what);
 	printf(") {\n");
-	for (const Field& field : fFields) {
-		std::string name = BPrivate::PrintableText(field.name);
+	for (const Field& field : _FieldList()) {
+		std::string name = BPrivate::PrintableText(_NameOf(field), _NameLength(field));
 		uint32 fixedSize = FixedItemSize(field.type);
 		for (uint32 i = 0; i < field.count; i++) {
 			uint32 offset;
@@ -613,7 +727,7 @@ BMessage::_PrintToStream(int indent) const
 				break;
 			case B_REF_TYPE: {
 				entry_ref ref;
-				if (FindRef(field.name.c_str(), i, &ref) != B_OK) {
+				if (FindRef(_NameOf(field), i, &ref) != B_OK) {
 					PrintRaw(field.type, size);
 					break;
 				}

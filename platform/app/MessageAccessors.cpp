@@ -214,10 +214,12 @@ BMessage::FindString(const char* name, int32 index, const char** string) const
 	status_t status = FindData(name, B_STRING_TYPE, index, &data, &size);
 	if (status != B_OK)
 		return status;
-	// Read data need not hold a NUL; never hand out a string that runs past its item.
-	if (memchr(data, '\0', size) == NULL)
+	// Read data need not hold a NUL; never hand out a string that runs past its item. Strings
+	// end in their NUL, so the last byte settles it without a scan.
+	const char* text = (const char*)data;
+	if (size == 0 || (text[size - 1] != '\0' && memchr(text, '\0', size - 1) == NULL))
 		return B_BAD_DATA;
-	*string = (const char*)data;
+	*string = text;
 	return B_OK;
 }
 

@@ -68,6 +68,16 @@ WriteRaw(uint8* data, T value)
 	memcpy(data, &value, sizeof(T));
 }
 
+// Zeroes the padding of the variable-size item whose length word is at `item`. It is at most
+// seven bytes, so it is masked out of the item's last eight rather than cleared by a call.
+inline void
+ClearPadding(uint8* item, uint32 length)
+{
+	uint8* end = item + PaddedItemSize(length);
+	uint32 padding = end - (item + 4 + length);
+	WriteRaw<uint64>(end - 8, ReadRaw<uint64>(end - 8) & (~(uint64)0 >> (8 * padding)));
+}
+
 inline uint32
 Swap32(uint32 value)
 {

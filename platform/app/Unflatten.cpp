@@ -125,33 +125,19 @@ BMessage::_AppendField(const char* name, size_t nameLength, type_code type, bool
 	}
 
 	uint32 itemSize = fixed ? size / count : 0;
-	Field* existing = NULL;
-	for (Field& field : fFields) {
-		// Names are unique; the first byte settles most mismatches without a call.
-		const std::string& known = field.name;
-		if (known.size() == nameLength &&
-			(nameLength == 0 ||
-			 (known[0] == name[0] && memcmp(known.data(), name, nameLength) == 0))) {
-			existing = &field;
-			break;
-		}
-	}
-	// Another writer repeated the name: its items join the first field when they match.
+	// Names are unique: another writer's repeated name adds its items to the first field, when
+	// they match.
+	Field* existing = const_cast<Field*>(_FindField(name, nameLength));
 	if (existing != NULL && (existing->type != type || existing->itemSize != itemSize))
 		return B_BAD_DATA;
 
 	size_t fieldIndex;
 	uint32 offset;
 	if (existing == NULL) {
-		fieldIndex = fFields.size();
+		fieldIndex = fFieldCount;
 		offset = fData.size();
-		Field& field = fFields.emplace_back();
-		field.type = type;
-		field.count = 0;
-		field.itemSize = itemSize;
-		field.offset = offset;
+		Field& field = _NewField(name, nameLength, type, itemSize);
 		field.size = stored;
-		field.name.assign(name, nameLength);
 		// Items in the stored layout are copied as one block; a short last item is padded.
 		if (fixed || padded) {
 			uint32 copied = std::min(size, stored);
@@ -160,13 +146,13 @@ BMessage::_AppendField(const char* name, size_t nameLength, type_code type, bool
 		} else
 			fData.resize(offset + stored);
 	} else {
-		fieldIndex = existing - fFields.data();
+		fieldIndex = existing - _Fields();
 		offset = existing->offset + existing->size;
 		_Splice(fieldIndex, offset, 0, stored);
 		if (fixed || padded)
 			memcpy(fData.data() + offset, data, std::min(size, stored));
 	}
-	fFields[fieldIndex].count += count;
+	_Fields()[fieldIndex].count += count;
 
 	uint8* out = fData.data() + offset;
 	if (fixed) {
@@ -185,11 +171,8 @@ BMessage::_AppendField(const char* name, size_t nameLength, type_code type, bool
 				WriteRaw<uint32>(out, length);
 				SwapItem(type, out + 4, length);
 			}
-			// At most seven bytes: cheaper written here than through a call.
-			uint8* end = out + PaddedItemSize(length);
-			for (uint8* padding = out + 4 + length; padding < end; padding++)
-				*padding = 0;
-			out = end;
+			ClearPadding(out, length);
+			out += PaddedItemSize(length);
 		}
 		return B_OK;
 	}
@@ -202,9 +185,8 @@ BMessage::_AppendField(const char* name, size_t nameLength, type_code type, bool
 		memcpy(out + 4, data + position + 4, length);
 		if (swap)
 			SwapItem(type, out + 4, length);
-		uint32 padding = PaddedItemSize(length) - 4 - length;
-		memset(out + 4 + length, 0, padding);
-		out += 4 + length + padding;
+		ClearPadding(out, length);
+		out += PaddedItemSize(length);
 		position += 4 + length;
 	}
 	return B_OK;

@@ -7,6 +7,7 @@
 #include <SupportDefs.h>
 #include <TypeConstants.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -235,9 +236,40 @@ private:
 		uint32 itemSize; // 0 for variable-size items
 		uint32 offset;
 		uint32 size;
-		std::string name;
+		uint32 name; // how far before the table's end its name starts
 	};
 
+	// The table: the fields from its start, their names from its end down, room between.
+	// A name is its length byte, its bytes and a NUL, padded to a multiple of four. Adding
+	// a field moves nothing, names stay in place until the table grows, and the table is
+	// plain bytes: a copy of the message is two block copies of it and one of fData, and
+	// filling a message's room again allocates and clears nothing.
+	Field* _Fields() { return reinterpret_cast<Field*>(fTable.data()); }
+	const Field* _Fields() const { return reinterpret_cast<const Field*>(fTable.data()); }
+	std::span<Field> _FieldList() { return {_Fields(), fFieldCount}; }
+	std::span<const Field> _FieldList() const { return {_Fields(), fFieldCount}; }
+	const uint8* _NameEntry(const Field& field) const
+	{
+		return fTable.data() + fTable.size() - field.name;
+	}
+	uint8 _NameLength(const Field& field) const { return _NameEntry(field)[0]; }
+	const char* _NameOf(const Field& field) const
+	{
+		return reinterpret_cast<const char*>(_NameEntry(field) + 1);
+	}
+	static size_t _NameBytes(size_t length) { return (length + 2 + 3) & ~(size_t)3; }
+	void _MakeRoom(size_t fieldBytes, size_t nameBytes, std::vector<uint8>& before)
+	{
+		size_t needed = fFieldCount * sizeof(Field) + fNamesSize + fieldBytes + nameBytes;
+		if (needed > fTable.size())
+			_GrowTable(needed, before);
+	}
+	void _GrowTable(size_t needed, std::vector<uint8>& before);
+	uint32 _AddName(const char* name, size_t length);
+	Field& _NewField(const char* name, size_t nameLength, type_code type, uint32 itemSize);
+	void _DropName(uint32 name);
+	void _RemoveField(size_t fieldIndex);
+	const Field* _FindField(const char* name, size_t length) const;
 	const Field* _FindField(const char* name) const;
 	Field* _FindField(const char* name);
 	status_t _FindItem(const char* name, type_code type, int32 index, const uint8** data,
@@ -257,7 +289,9 @@ private:
 	status_t _AppendField(const char* name, size_t nameLength, type_code type, bool fixed,
 						  uint32 count, const uint8* data, uint32 size, bool swap, bool padded);
 
-	std::vector<Field> fFields;
+	std::vector<uint8> fTable; // its size is its room
+	uint32 fFieldCount;
+	uint32 fNamesSize;
 	std::vector<uint8> fData;
 
 	// Delivery information; kept out of the fields so the transport can fill it cheaply.

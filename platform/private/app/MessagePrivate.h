@@ -94,19 +94,19 @@ public:
 				const std::function<status_t(const void* data, ssize_t size)>& visit) const;
 
 	// The memory the message holds for its fields, whether they are in use or only room.
-	size_t HeldBytes() const
-	{
-		return fMessage->fData.capacity() + fMessage->fFields.capacity() * sizeof(BMessage::Field);
-	}
+	size_t HeldBytes() const { return fMessage->fData.capacity() + fMessage->fTable.capacity(); }
 
-	// Asks the processor for what a handler reads first, the fields and the start of their
-	// items, ahead of handling the message.
+	// Asks the processor for what a handler reads first, the table of names and fields and
+	// the start of the items, ahead of handling the message.
 	void Prefetch() const
 	{
-		const char* fields = (const char*)fMessage->fFields.data();
-		size_t fieldBytes = fMessage->fFields.size() * sizeof(BMessage::Field);
+		const char* table = (const char*)fMessage->fTable.data();
+		size_t fieldBytes = fMessage->fFieldCount * sizeof(BMessage::Field);
 		for (size_t at = 0; at < fieldBytes; at += 64)
-			__builtin_prefetch(fields + at);
+			__builtin_prefetch(table + at);
+		const char* names = table + fMessage->fTable.size() - fMessage->fNamesSize;
+		for (size_t at = 0; at < fMessage->fNamesSize; at += 64)
+			__builtin_prefetch(names + at);
 		const char* data = (const char*)fMessage->fData.data();
 		size_t dataBytes = std::min<size_t>(fMessage->fData.size(), 256);
 		for (size_t at = 0; at < dataBytes; at += 64)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/MessagePrivate.h"
 
@@ -306,13 +307,114 @@ TEST(MessageFields, MakeEmptyAndRename)
 	EXPECT_EQ(message.FlattenedSize(), 18);
 }
 
-TEST(MessageFields, StringsWithoutTheirNulAreNotHandedOut)
+// Every field's name after renames (longer and shorter), removals and names taken from the
+// message itself: found by exactly its name, listed in insertion order, flattened as before.
+TEST(MessageFields, NamesStayRightThroughRenameAndRemove)
 {
 	BMessage message;
-	message.AddData("name", B_STRING_TYPE, "abc", 3, false);
-	const char* text = "sentinel";
-	EXPECT_EQ(message.FindString("name", &text), B_BAD_DATA);
-	EXPECT_EQ(text, nullptr);
+	message.AddInt32("alpha", 1);
+	message.AddInt32("beta", 2);
+	message.AddInt32("gamma", 3);
+	message.AddInt32("delta", 4);
+	std::string longName(255, 'n');
+	ASSERT_EQ(message.Rename("alpha", longName.c_str()), B_OK);
+	ASSERT_EQ(message.Rename("gamma", "g"), B_OK);
+	ASSERT_EQ(message.RemoveName("beta"), B_OK);
+	EXPECT_EQ(message.Rename("g", std::string(256, 'x').c_str()), B_BAD_VALUE);
+
+	ASSERT_EQ(message.AddInt32("lta", 5), B_OK);
+
+	const char* expected[] = {longName.c_str(), "g", "delta", "lta"};
+	int32 values[] = {1, 3, 4, 5};
+	ASSERT_EQ(message.CountNames(B_ANY_TYPE), 4);
+	for (int32 i = 0; i < 4; i++) {
+		char* name;
+		ASSERT_EQ(message.GetInfo(B_ANY_TYPE, i, &name, NULL), B_OK);
+		EXPECT_STREQ(name, expected[i]);
+		EXPECT_EQ(message.GetInt32(expected[i], 0), values[i]) << expected[i];
+	}
+	for (const char* other : {"alpha", "beta", "gamma", "elta", "", "gg", "delt", "deltas", "lt"})
+		EXPECT_FALSE(message.HasInt32(other)) << other;
+
+	BMessage built;
+	built.AddInt32(longName.c_str(), 1);
+	built.AddInt32("g", 3);
+	built.AddInt32("delta", 4);
+	built.AddInt32("lta", 5);
+	std::vector<char> flat(message.FlattenedSize());
+	std::vector<char> builtFlat(built.FlattenedSize());
+	ASSERT_EQ(message.Flatten(flat.data(), flat.size()), B_OK);
+	ASSERT_EQ(built.Flatten(builtFlat.data(), builtFlat.size()), B_OK);
+	EXPECT_EQ(flat, builtFlat);
+}
+
+// A name GetInfo handed out names new fields and renames in the message it came from, while
+// the names' storage grows under it.
+TEST(MessageFields, NamesTakenFromTheMessageItself)
+{
+	std::string longName(255, 'n');
+	BMessage message;
+	message.AddInt32(longName.c_str(), 0);
+	for (int32 i = 1; i < 40; i++) {
+		char* name;
+		ASSERT_EQ(message.GetInfo(B_ANY_TYPE, 0, &name, NULL), B_OK);
+		ASSERT_EQ(message.AddInt32(name + i, i), B_OK);
+	}
+	char* name;
+	ASSERT_EQ(message.GetInfo(B_ANY_TYPE, 1, &name, NULL), B_OK);
+	ASSERT_EQ(message.Rename(name, (longName + "x").substr(1).c_str()), B_OK);
+	ASSERT_EQ(message.GetInfo(B_ANY_TYPE, 2, &name, NULL), B_OK);
+	EXPECT_EQ(message.Rename(name, name + 1), B_NAME_IN_USE);
+	ASSERT_EQ(message.GetInfo(B_ANY_TYPE, 39, &name, NULL), B_OK);
+	ASSERT_EQ(message.Rename(name, name + 39), B_OK);
+
+	EXPECT_EQ(message.CountNames(B_ANY_TYPE), 40);
+	EXPECT_EQ(message.GetInt32((longName + "x").substr(1).c_str(), -1), 1);
+	for (int32 i = 2; i < 39; i++)
+		EXPECT_EQ(message.GetInt32(longName.substr(i).c_str(), -1), i) << i;
+	EXPECT_EQ(message.GetInt32(longName.substr(78).c_str(), -1), 39);
+}
+
+// Names removed or renamed do not pile up in a message used over and over.
+TEST(MessageFields, ReusedMessageHoldsNoOldNames)
+{
+	BMessage message;
+	message.AddInt32("kept", 1);
+	message.AddInt32("cycled", 0);
+	size_t held = BMessage::Private(message).HeldBytes();
+	for (int32 i = 0; i < 1000; i++) {
+		ASSERT_EQ(message.RemoveName("cycled"), B_OK);
+		ASSERT_EQ(message.AddInt32("cycled", i), B_OK);
+		ASSERT_EQ(message.Rename("kept", "kept for now"), B_OK);
+		ASSERT_EQ(message.Rename("kept for now", "kept"), B_OK);
+	}
+	EXPECT_EQ(BMessage::Private(message).HeldBytes(), held);
+	EXPECT_EQ(message.GetInt32("kept", 0), 1);
+	EXPECT_EQ(message.GetInt32("cycled", 0), 999);
+}
+
+TEST(MessageFields, StringsWithoutTheirNulAreNotHandedOut)
+{
+	struct
+	{
+		const char* bytes;
+		ssize_t size;
+		const char* found; // NULL: B_BAD_DATA
+	} cases[] = {
+		{"abc", 3, NULL}, {"a", 1, NULL}, {"abc", 4, "abc"}, {"ab\0c", 4, "ab"}, {"\0", 1, ""},
+	};
+	for (const auto& item : cases) {
+		BMessage message;
+		ASSERT_EQ(message.AddData("name", B_STRING_TYPE, item.bytes, item.size, false), B_OK);
+		const char* text = "sentinel";
+		if (item.found == NULL) {
+			EXPECT_EQ(message.FindString("name", &text), B_BAD_DATA) << item.bytes;
+			EXPECT_EQ(text, nullptr);
+		} else {
+			EXPECT_EQ(message.FindString("name", &text), B_OK) << item.bytes;
+			EXPECT_STREQ(text, item.found);
+		}
+	}
 }
 
 TEST(MessageFields, PrintToStreamShowsEveryField)
