@@ -50,6 +50,63 @@ Blend(uint8* pixel, rgb_color color, int32 alpha)
 	pixel[2] = Mix(pixel[2], color.red, alpha);
 }
 
+// The high colour blended at every strength into one destination colour. Most pixels a
+// glyph covers are still the background when it lands on them, so a text blends through
+// a table made for the first destination colour it meets, kept for the next text of the
+// thread while that colour and the high colour stay; other pixels blend as ever, and the
+// values are the same either way.
+class BlendTable
+{
+public:
+	static BlendTable& OfThread()
+	{
+		static thread_local BlendTable sTable;
+		return sTable;
+	}
+
+	// Before each text: its first pixel chooses the destination colour.
+	void Begin() { fChecked = false; }
+
+	void Blend(uint8* pixel, rgb_color color, int32 alpha)
+	{
+		uint32 destination = pixel[0] | (pixel[1] << 8) | (pixel[2] << 16);
+		if (!fChecked) {
+			fChecked = true;
+			uint32 source = color.blue | (color.green << 8) | (color.red << 16);
+			if (!fMade || destination != fDestination || source != fSource)
+				_Make(destination, source);
+		}
+		if (destination != fDestination) {
+			BPrivate::Blend(pixel, color, alpha);
+			return;
+		}
+		const uint8* blended = fBlended[alpha];
+		pixel[0] = blended[0];
+		pixel[1] = blended[1];
+		pixel[2] = blended[2];
+	}
+
+private:
+	void _Make(uint32 destination, uint32 source)
+	{
+		fMade = true;
+		fDestination = destination;
+		fSource = source;
+		for (int32 alpha = 0; alpha < 256; alpha++) {
+			for (int32 channel = 0; channel < 3; channel++) {
+				fBlended[alpha][channel] = Mix((destination >> (8 * channel)) & 0xff,
+											   (source >> (8 * channel)) & 0xff, alpha);
+			}
+		}
+	}
+
+	bool fMade = false;
+	bool fChecked = false;
+	uint32 fDestination = 0;
+	uint32 fSource = 0;
+	uint8 fBlended[256][3];
+};
+
 inline int32
 Brightness(uint8 blue, uint8 green, uint8 red)
 {
@@ -354,6 +411,8 @@ Painter::DrawString(const char* string, int32 length, BPoint location)
 	PixelRect buffer{0, 0, fTarget.width - 1, fTarget.height - 1};
 	rgb_color high = fState.high;
 	rgb_color low = fState.low;
+	BlendTable& table = BlendTable::OfThread();
+	table.Begin();
 	float advance = 0;
 	for (const Glyph* glyph : glyphs) {
 		int32 glyphX = originX + (int32)lroundf(advance) + glyph->left;
@@ -386,10 +445,10 @@ Painter::DrawString(const char* string, int32 length, BPoint location)
 						pixel[3] = 255;
 						break;
 					case B_OP_ALPHA:
-						Blend(pixel, high, amount * high.alpha / 255);
+						table.Blend(pixel, high, amount * high.alpha / 255);
 						break;
 					default:
-						Blend(pixel, high, amount);
+						table.Blend(pixel, high, amount);
 						break;
 					}
 				}
