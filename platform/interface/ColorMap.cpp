@@ -5,6 +5,11 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <algorithm>
+#include <array>
+
+#include "interface/PixelFormat.h"
+
 const rgb_color B_TRANSPARENT_COLOR = {119, 116, 119, 0};
 const uint8 B_TRANSPARENT_MAGIC_CMAP8 = 0xff;
 const uint32 B_TRANSPARENT_MAGIC_RGBA32 = 0x00777477;
@@ -48,16 +53,24 @@ const uint32 kSystemColors[256] = {
 	0xffff66, 0xffff98, 0xffffcb, 0xffffff,
 };
 
+std::array<rgb_color, 256>
+MakePalette()
+{
+	std::array<rgb_color, 256> palette;
+	for (int32 i = 0; i < 256; i++) {
+		uint32 value = kSystemColors[i];
+		palette[i] = make_color(value >> 16, (value >> 8) & 0xff, value & 0xff,
+								i == B_TRANSPARENT_MAGIC_CMAP8 ? 0 : 255);
+	}
+	return palette;
+}
+
 color_map*
 MakeColorMap()
 {
 	color_map* map = new color_map;
 	map->id = 0;
-	for (int32 i = 0; i < 256; i++) {
-		uint32 value = kSystemColors[i];
-		map->color_list[i] = make_color(value >> 16, (value >> 8) & 0xff, value & 0xff,
-										i == B_TRANSPARENT_MAGIC_CMAP8 ? 0 : 255);
-	}
+	std::copy_n(BPrivate::SystemPalette(), 256, map->color_list);
 	// The nearest opaque entry for each 15-bit colour, and for each entry's inverse.
 	auto nearest = [map](int32 red, int32 green, int32 blue) {
 		int32 best = 0;
@@ -86,6 +99,13 @@ MakeColorMap()
 }
 
 } // namespace
+
+const rgb_color*
+BPrivate::SystemPalette()
+{
+	static const std::array<rgb_color, 256> sPalette = MakePalette();
+	return sPalette.data();
+}
 
 const color_map*
 system_colors()

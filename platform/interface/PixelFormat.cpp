@@ -31,7 +31,7 @@ ReadPixel(const uint8* pixel, color_space space, uint8 bgra[4])
 		bgra[3] = 255;
 		break;
 	case B_CMAP8: {
-		const rgb_color& color = system_colors()->color_list[pixel[0]];
+		const rgb_color& color = SystemPalette()[pixel[0]];
 		bgra[0] = color.blue;
 		bgra[1] = color.green;
 		bgra[2] = color.red;
