@@ -96,23 +96,15 @@ BMessage::_FindField(const char* name, size_t length) const
 {
 	if (length > 255)
 		return NULL;
-	// A name starts with its length and first byte, which settle most fields in one compare.
-	const uint8* bytes = (const uint8*)name;
-	uint16 start = length | (length > 0 ? bytes[0] : 0) << 8;
+	// The name's length and first byte settle most fields in one compare.
+	uint32 key = _NameKey(name, length);
 	const uint8* end = fTable.data() + fTable.size();
 	for (const Field& field : _FieldList()) {
-		const uint8* entry = end - field.name;
-		if (ReadRaw<uint16>(entry) == start &&
-			(length <= 1 || SameBytes(entry + 2, bytes + 1, length - 1)))
+		if (field.key == key &&
+			(length <= 1 || SameBytes(end - field.name + 2, (const uint8*)name + 1, length - 1)))
 			return &field;
 	}
 	return NULL;
-}
-
-const BMessage::Field*
-BMessage::_FindField(const char* name) const
-{
-	return _FindField(name, strlen(name));
 }
 
 BMessage::Field*
@@ -221,7 +213,13 @@ BMessage::_NewField(const char* name, size_t nameLength, type_code type, uint32 
 	std::vector<uint8> before;
 	_MakeRoom(sizeof(Field), _NameBytes(nameLength), before);
 	Field& field = _Fields()[fFieldCount];
-	field = {type, 0, itemSize, (uint32)fData.size(), 0, _AddName(name, nameLength)};
+	field = {type,
+			 0,
+			 itemSize,
+			 (uint32)fData.size(),
+			 0,
+			 _AddName(name, nameLength),
+			 _NameKey(name, nameLength)};
 	fFieldCount++;
 	return field;
 }
@@ -492,6 +490,7 @@ BMessage::Rename(const char* oldName, const char* newName)
 		Field& renamed = _Fields()[fieldIndex];
 		uint32 old = renamed.name;
 		renamed.name = _AddName(newName, newLength);
+		renamed.key = _NameKey(newName, newLength);
 		_DropName(old);
 		return B_OK;
 	});

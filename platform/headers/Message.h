@@ -237,6 +237,7 @@ private:
 		uint32 offset;
 		uint32 size;
 		uint32 name; // how far before the table's end its name starts
+		uint32 key;	 // the name's first two bytes in the table: its length, its first byte
 	};
 
 	// The table: the fields from its start, their names from its end down, room between.
@@ -258,6 +259,10 @@ private:
 		return reinterpret_cast<const char*>(_NameEntry(field) + 1);
 	}
 	static size_t _NameBytes(size_t length) { return (length + 2 + 3) & ~(size_t)3; }
+	static uint32 _NameKey(const char* name, size_t length)
+	{
+		return length | (length > 0 ? (uint8)name[0] : 0) << 8;
+	}
 	void _MakeRoom(size_t fieldBytes, size_t nameBytes, std::vector<uint8>& before)
 	{
 		size_t needed = fFieldCount * sizeof(Field) + fNamesSize + fieldBytes + nameBytes;
@@ -270,7 +275,10 @@ private:
 	void _DropName(uint32 name);
 	void _RemoveField(size_t fieldIndex);
 	const Field* _FindField(const char* name, size_t length) const;
-	const Field* _FindField(const char* name) const;
+	const Field* _FindField(const char* name) const
+	{
+		return _FindField(name, __builtin_strlen(name));
+	}
 	Field* _FindField(const char* name);
 	status_t _FindItem(const char* name, type_code type, int32 index, const uint8** data,
 					   uint32* size) const;
