@@ -47,6 +47,18 @@ RowOrder::Compare(const BRow* a, const BRow* b) const
 	return (a->fSequence > b->fSequence) - (a->fSequence < b->fSequence);
 }
 
+template <typename T>
+const T*
+RowOrder::_FieldAs(const BField* field) const
+{
+	const std::type_info* type = &typeid(*field);
+	if (type != fLastFieldType) {
+		fLastFieldType = type;
+		fLastFieldTypeMatched = dynamic_cast<const T*>(field) != NULL;
+	}
+	return fLastFieldTypeMatched ? static_cast<const T*>(field) : NULL;
+}
+
 uint64
 RowOrder::Prefix(const BRow* row, bool* exact, uint64* next) const
 {
@@ -63,13 +75,13 @@ RowOrder::Prefix(const BRow* row, bool* exact, uint64* next) const
 	if (field == NULL)
 		prefix = 0;
 	else if (typeid(*key.column) == typeid(BDateColumn)) {
-		if (const BDateField* date = dynamic_cast<const BDateField*>(field)) {
+		if (const BDateField* date = _FieldAs<BDateField>(field)) {
 			prefix = uint64(int64(date->UnixTime())) ^ (uint64(1) << 63);
 			if (exact != NULL)
 				*exact = true;
 		}
 	} else if (typeid(*key.column) == typeid(BStringColumn)) {
-		if (const BStringField* string = dynamic_cast<const BStringField*>(field)) {
+		if (const BStringField* string = _FieldAs<BStringField>(field)) {
 			const uint8* text = (const uint8*)string->String();
 			auto take = [&text]() {
 				uint64 bytes = 0;

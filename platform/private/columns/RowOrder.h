@@ -5,9 +5,11 @@
 
 #include <SupportDefs.h>
 
+#include <typeinfo>
 #include <vector>
 
 class BColumn;
+class BField;
 class BRow;
 
 namespace BPrivate {
@@ -45,7 +47,13 @@ public:
 	void Sort(const std::vector<BRow*>& rows, std::vector<RowEntry>& sorted) const;
 
 private:
+	// The field, as the kit's own type T when it is one: a list's fields are mostly of one
+	// class, so the last class found to be a T is recognised without a dynamic_cast.
+	template <typename T> const T* _FieldAs(const BField* field) const;
+
 	std::vector<Key> fKeys;
+	mutable const std::type_info* fLastFieldType = NULL;
+	mutable bool fLastFieldTypeMatched = false;
 };
 
 } // namespace BPrivate
