@@ -19,6 +19,19 @@
 
 using namespace BPrivate;
 
+// Copies a table's fields to the start of `to`, which has room for them, and its names to
+// its end.
+static void
+CopyTable(const std::vector<uint8>& from, size_t fieldBytes, size_t namesSize,
+		  std::vector<uint8>& to)
+{
+	// No fields, no names; an empty table may have no memory to copy from.
+	if (fieldBytes == 0)
+		return;
+	memcpy(to.data(), from.data(), fieldBytes);
+	memcpy(to.data() + to.size() - namesSize, from.data() + from.size() - namesSize, namesSize);
+}
+
 BMessage::BMessage()
 	: what(0), fFieldCount(0), fNamesSize(0), fTarget(B_NULL_TOKEN), fPreferred(false),
 	  fReplyTeam(-1), fReplyPort(-1), fReplyToken(B_NULL_TOKEN), fFlags(0), fPrevious(NULL)
@@ -51,11 +64,7 @@ BMessage::operator=(const BMessage& other)
 	size_t fieldBytes = other.fFieldCount * sizeof(Field);
 	if (fTable.size() < fieldBytes + other.fNamesSize)
 		std::vector<uint8>(other.fTable.size()).swap(fTable);
-	if (fieldBytes > 0) {
-		memcpy(fTable.data(), other.fTable.data(), fieldBytes);
-		memcpy(fTable.data() + fTable.size() - other.fNamesSize,
-			   other.fTable.data() + other.fTable.size() - other.fNamesSize, other.fNamesSize);
-	}
+	CopyTable(other.fTable, fieldBytes, other.fNamesSize, fTable);
 	fFieldCount = other.fFieldCount;
 	fNamesSize = other.fNamesSize;
 	fData = other.fData;
@@ -182,13 +191,8 @@ BMessage::Private::ForEachData(
 void
 BMessage::_GrowTable(size_t needed, std::vector<uint8>& before)
 {
-	size_t used = fFieldCount * sizeof(Field) + fNamesSize;
 	std::vector<uint8> grown(std::max<size_t>({needed, 2 * fTable.size(), 256}));
-	if (used > 0) {
-		memcpy(grown.data(), fTable.data(), fFieldCount * sizeof(Field));
-		memcpy(grown.data() + grown.size() - fNamesSize, fTable.data() + fTable.size() - fNamesSize,
-			   fNamesSize);
-	}
+	CopyTable(fTable, fFieldCount * sizeof(Field), fNamesSize, grown);
 	fTable.swap(grown);
 	before.swap(grown);
 }
